@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include "platform/regional.h"
+
+struct AppContext;
+
+// Caption: CaptionPrefix, " [", the text, "]  ".
+void SetCaption(AppContext& ctx, const QString& text);
+// Writes the status text into panel 1 at once.
+void SetStatus(AppContext& ctx, const QString& text);
+// Waits while handling events (see Pause).
+void PauseMs(AppContext& ctx, qint32 ms);
+// Appends one entry to "ErrorLog.txt" in the data folder; a log that cannot be written is passed over.
+void LogError(AppContext& ctx, qint32 number, const QString& description, const QString& module,
+              const QString& data);
+
+// Sum of the "High bid" cells of the rows whose "Bids" is above 0, pausing 10 ms after each row;
+// rows removed meanwhile shorten the walk.
+Money SumHighBids(AppContext& ctx);
+// Writes "Total: " and the sum into panel 3 unless the program is closing.
+void WriteTotal(AppContext& ctx, Money total);
+// Redraws the list, sums the high bids and shows the total.
+void ShowTotal(AppContext& ctx);
+
+// Texts the system writes into cells and tests for.
+inline const QString TextAwaitingTitle = QStringLiteral("New item awaiting update...");
+inline const QString TextAwaitingTime = QStringLiteral("> Awaiting update...");
+inline const QString TextEnded = QStringLiteral("ENDED");
+inline const QString TextAlert = QStringLiteral("*ALERT*");
+inline const QString TextBuyItNow = QStringLiteral("Buy It Now-");

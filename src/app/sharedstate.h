@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <array>
+
+#include "platform/regional.h"
+
+// The settings records held in memory and written whole to their files.
+struct OptionsRecord
+{
+    qint16 UpdateMinutes = 0;
+    qint16 SnipeSeconds = 0;
+    qint16 AlertMinutes = 0;
+    bool RemoveEnded = false;
+    QString BrowserPath;
+    QString SoundPath;
+    bool ClipboardActive = false;
+};
+
+struct ConfigRecord
+{
+    qint16 GroupIndex = 0;
+    bool CheckUpdates = false;
+    bool SyncTime = false;
+    qint32 SyncAccuracy = 0;
+    qint16 ProgramSpeed = 0;
+    bool UpdateActive = false;
+    qint16 MaxSnipeItems = 0;
+    qint16 ColourScheme = 0;
+    qint32 WindowLeft = 0;
+    qint32 WindowTop = 0;
+    qint32 WindowWidth = 0;
+    qint32 WindowHeight = 0;
+};
+
+struct SoundRecord
+{
+    QString SamplePath;
+    QString SpareText;
+    std::array<char, 20> SpareBytes{};
+};
+
+// The program's run-time values: flags that guard work, tick and attempt counters, the queue of numbers
+// waiting to be added, limits, the sort column, clock values, the page being read, paths and names and
+// the settings records. One instance per run; every routine reaches it through the application context.
+struct SharedState
+{
+    // Flags that guard work.
+    bool Busy = false;
+    bool DialogOpen = false;
+    bool Closing = false;
+    bool UpdatingAll = false;
+    bool ItemUpdating = false;
+    bool StartingUp = false;
+    bool GroupLoaded = false;
+    bool UpdateCheckDue = false;
+    bool CountryDialogOpen = false;
+    bool BuyItNowSeen = false;
+
+    // Tick and attempt counters.
+    qint32 SnipeTicks = 0;
+    qint32 UpdateTicks = 0;
+    qint32 MinuteTicks = 0;
+    qint32 HousekeepingTicks = 0;
+    qint32 TimeoutMinutes = 0;
+    int SyncAttempts = 0;
+    int FetchAttempts = 0;
+    qint16 ItemCount = 0;
+
+    // Numbers caught while the list was busy; slot 1 is the oldest (index 0 here).
+    static constexpr int PendingSlots = 100;
+    std::array<double, PendingSlots> PendingItems{};
+    qint16 PendingCount = 0;
+
+    // Limits and fixed texts.
+    qint16 MaxItems = 0;
+    qint16 MaxGroups = 0;
+    qint16 GroupCount = 0;
+    QString CaptionPrefix;
+
+    qint16 SortColumn = 0;
+
+    // Clock values.
+    qint32 ClockOffset = 0;
+    qint16 TimeZoneAdjust = 0;
+    quint32 SyncTickCount = 0;
+
+    // The page being read.
+    QString PageText;
+    QString Marker;
+    double MarkerPos = 0;
+    qint16 ScanPos = 0;
+    QString PageUrl;
+    QString UpdatePageUrl;
+
+    // Paths, names and choices.
+    QString DataPath;
+    QString GroupName;
+    QString Country;
+    double LastClipboardNumber = 0;
+    QPoint CursorPos;
+
+    // Settings records.
+    OptionsRecord Options;
+    ConfigRecord Config;
+    SoundRecord AlertSound;
+};

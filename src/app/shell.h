@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+// What the program's routines ask of the main window: caption, status panels, placement, list colour,
+// the two timers, the country window and the request to close. The main window implements it; keeping it
+// abstract lets the routines live in the core library without widgets.
+class Shell
+{
+public:
+    virtual ~Shell() = default;
+
+    virtual void SetCaptionText(const QString& caption) = 0;
+    virtual QString CaptionText() const = 0;
+    // Panels 1 (status text), 2 (activity) and 3 (total) of the status bar.
+    virtual void SetPanelText(int panel, const QString& text) = 0;
+    virtual QString PanelText(int panel) const = 0;
+    // Placement in twips; left/top are negative while the window is minimised.
+    virtual void SetWindowPlacementTwips(int left, int top, int width, int height) = 0;
+    virtual QRect WindowPlacementTwips() const = 0;
+    virtual void SetListBackground(const QColor& colour) = 0;
+    virtual QColor ListBackground() const = 0;
+    // Redraws the list at once.
+    virtual void RefreshList() = 0;
+    // Timer1, the tick.
+    virtual void SetTickInterval(int ms) = 0;
+    virtual int TickInterval() const = 0;
+    virtual void SetTickEnabled(bool enabled) = 0;
+    virtual bool TickEnabled() const = 0;
+    // Timer2, the minute timer after repeated failed fetches.
+    virtual void SetTimer2Enabled(bool enabled) = 0;
+    virtual bool Timer2Enabled() const = 0;
+    // Shows the first-run country window without blocking.
+    virtual void ShowCountryWindow() = 0;
+    virtual void StartClipboardViewer() = 0;
+    // Asks the main window to close (the shutdown sequence runs once).
+    virtual void RequestClose() = 0;
+};

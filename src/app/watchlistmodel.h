@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+#include <array>
+
+// The watch list: one row per auction of the open group, six cell texts and a check mark. It is the only
+// in-memory store of the group. Rows are addressed by position in the shown order; sorting reorders them.
+class WatchListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { ItemNumber, Description, HighBid, Bids, TimeRemaining, Ends, ColumnCount };
+    enum class Order { Ascending = 0, Descending = 1 };
+
+    struct Row
+    {
+        std::array<QString, ColumnCount> cells;
+        bool checked = false;
+    };
+
+    explicit WatchListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    static QString Header(int column);
+    // "NUMBER" columns sort by value, the others by text.
+    static QString Tag(int column);
+    // Design width in twips.
+    static int WidthTwips(int column);
+
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    QString Text(int row, int column) const;
+    void SetText(int row, int column, const QString& text);
+    bool Checked(int row) const;
+    void SetChecked(int row, bool checked);
+    // Appends a row at the end and gives its position.
+    int AppendRow(const std::array<QString, ColumnCount>& cells, bool checked = false);
+    void RemoveRow(int row);
+    void Clear();
+
+    // The list's sort setting: one key and one order for the whole list.
+    int SortKey() const { return m_sortKey; }
+    Order SortOrder() const { return m_order; }
+    bool SortingOn() const { return m_sortingOn; }
+    void SetSortKey(int column) { m_sortKey = column; }
+    void SetSortOrder(Order order) { m_order = order; }
+    void SetSortingOn(bool on) { m_sortingOn = on; }
+
+    // Sorts the rows by the present key and order ("sort again"); a "NUMBER" key sorts by value.
+    void SortAgain();
+
+    // The value a "NUMBER" cell sorts by, or none when the text is not a number.
+    static std::optional<double> SortValue(const QString& text);
+
+private:
+    QList<Row> m_rows;
+    int m_sortKey = TimeRemaining;
+    Order m_order = Order::Ascending;
+    bool m_sortingOn = false;
+};

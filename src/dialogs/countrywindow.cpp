@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "countrywindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "app/context.h"
+#include "platform/settingsstore.h"
+#include "storage/settings.h"
+
+CountryWindow::CountryWindow(AppContext& ctx, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx),
+      m_option1(new QRadioButton(QStringLiteral("US (ebay.com)"), this)),
+      m_option2(new QRadioButton(QStringLiteral("UK (ebay.co.uk)"), this)),
+      m_ok(new QPushButton(QStringLiteral("OK"), this))
+{
+    setObjectName(QStringLiteral("frmCountry"));
+    setWindowTitle(QStringLiteral("Select your country"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(4065 / 15, 1290 / 15);
+    m_option2->setObjectName(QStringLiteral("Option2"));
+    m_option2->move(120 / 15, 240 / 15);
+    m_option2->setChecked(true);
+    m_option1->setObjectName(QStringLiteral("Option1"));
+    m_option1->move(2160 / 15, 240 / 15);
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(120 / 15, 720 / 15 - 1, (3960 - 120) / 15, 3);
+    m_ok->setObjectName(QStringLiteral("cmdOK"));
+    m_ok->move(3360 / 15 - 20, 840 / 15);
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &CountryWindow::OnOk);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    m_ctx.state.CountryDialogOpen = true;
+}
+
+CountryWindow::~CountryWindow()
+{
+    Unload();
+}
+
+void CountryWindow::OnOk()
+{
+    if (m_option1->isChecked())
+        m_ctx.settings->Write(AppTavo, SectionOptions, QStringLiteral("Country"), QStringLiteral("US"));
+    else if (m_option2->isChecked())
+        m_ctx.settings->Write(AppTavo, SectionOptions, QStringLiteral("Country"), QStringLiteral("UK"));
+    close();
+}
+
+void CountryWindow::closeEvent(QCloseEvent* event)
+{
+    Unload();
+    event->accept();
+}
+
+// The window has no close box; Escape must not leave the first run without an answer either.
+void CountryWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CountryWindow::Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_ctx.state.CountryDialogOpen = false;
+}

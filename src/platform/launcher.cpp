@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "launcher.h"
+
+#include <QProcess>
+
+bool Launcher::Start(const QString& program, const QString& argument)
+{
+    if (program.trimmed().isEmpty())
+        return false;
+    return QProcess::startDetached(program.trimmed(), {argument});
+}

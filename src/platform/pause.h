@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QtGlobal>
+
+class Clock;
+
+// Waits ms milliseconds by the clock's tick counter while handling the events that arrive meanwhile.
+// Timer ticks, clipboard notices and clicks run inside the wait; 0 returns at once and handles nothing.
+void Pause(const Clock& clock, qint32 ms);

@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "regional.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool IsSkippedBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+double ReadRadixNumber(QStringView text, qsizetype from, int radix)
+{
+    double value = 0;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (IsSkippedBlank(c))
+            continue;
+        const int digit = c.isDigit() ? c.digitValue()
+            : (radix == 16 && c.toUpper() >= u'A' && c.toUpper() <= u'F') ? c.toUpper().unicode() - u'A' + 10
+                                                                            : -1;
+        if (digit < 0 || digit >= radix)
+            break;
+        value = value * radix + digit;
+    }
+    return std::isfinite(value) ? value : 0;
+}
+
+QString StripBlanks(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (!c.isSpace() && c != QChar(0x00A0) && c != QChar(0x202F))
+            out.append(c);
+    }
+    return out;
+}
+
+QString DateFormatWithFourDigitYear(const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(u"yyyy"))
+        format.replace(u"yy"_s, u"yyyy"_s);
+    return format;
+}
+
+QString TimeFormatWithSeconds(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (!format.contains(u"ss"))
+        format.replace(u"mm"_s, u"mm:ss"_s);
+    return format;
+}
+
+// Qt reads two-digit years as 19xx; the system's rule puts 00-29 in this century.
+QDateTime WithPivotYear(QDateTime value, bool twoDigitYear)
+{
+    if (twoDigitYear && value.date().year() < 1930)
+        value = value.addYears(100);
+    return value;
+}
+
+std::optional<QDateTime> TryFormats(const QString& text, const QStringList& formats, const QLocale& locale)
+{
+    for (const QString& format : formats) {
+        QDateTime value = locale.toDateTime(text, format);
+        if (!value.isValid()) {
+            const QDate date = locale.toDate(text, format);
+            if (!date.isValid())
+                continue;
+            value = QDateTime(date, QTime(0, 0));
+        }
+        const bool twoDigitYear = !format.contains(u"yyyy") && format.contains(u"yy");
+        value = WithPivotYear(value, twoDigitYear);
+        return QDateTime(value.date(), value.time(), Qt::UTC);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+double LeadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    auto skip = [&] {
+        while (i < text.size() && IsSkippedBlank(text[i]))
+            ++i;
+    };
+    skip();
+    if (i + 1 < text.size() && text[i] == u'&') {
+        const QChar kind = text[i + 1].toUpper();
+        if (kind == u'H')
+            return ReadRadixNumber(text, i + 2, 16);
+        if (kind == u'O')
+            return ReadRadixNumber(text, i + 2, 8);
+    }
+
+    QByteArray number;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        number.append(static_cast<char>(text[i].unicode()));
+        ++i;
+    }
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (IsSkippedBlank(c))
+            continue;
+        if (c >= u'0' && c <= u'9') {
+            digits = true;
+            number.append(static_cast<char>(c.unicode()));
+        } else if (c == u'.' && !point) {
+            point = true;
+            number.append('.');
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return 0;
+
+    if (i < text.size() && (text[i].toUpper() == u'E' || text[i].toUpper() == u'D')) {
+        QByteArray exponent("e");
+        qsizetype j = i + 1;
+        while (j < text.size() && IsSkippedBlank(text[j]))
+            ++j;
+        if (j < text.size() && (text[j] == u'+' || text[j] == u'-'))
+            exponent.append(static_cast<char>(text[j++].unicode()));
+        bool expDigits = false;
+        for (; j < text.size(); ++j) {
+            const QChar c = text[j];
+            if (IsSkippedBlank(c))
+                continue;
+            if (c < u'0' || c > u'9')
+                break;
+            expDigits = true;
+            exponent.append(static_cast<char>(c.unicode()));
+        }
+        if (expDigits)
+            number.append(exponent);
+    }
+
+    const double value = std::strtod(number.constData(), nullptr);
+    return std::isfinite(value) ? value : 0;
+}
+
+double RoundHalfEven(double value)
+{
+    // The default floating-point rounding mode rounds halves to even.
+    return std::nearbyint(value);
+}
+
+std::optional<qint16> ToInt16(double value)
+{
+    const double rounded = RoundHalfEven(value);
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<qint16>::min()
+        || rounded > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(rounded);
+}
+
+std::optional<qint32> ToInt32(double value)
+{
+    const double rounded = RoundHalfEven(value);
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<qint32>::min()
+        || rounded > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(rounded);
+}
+
+std::optional<double> ParseNumber(QStringView text)
+{
+    const QString trimmed = text.trimmed().toString();
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok) {
+        // The user's own number format is accepted as well.
+        const double local = QLocale().toDouble(trimmed, &ok);
+        if (!ok)
+            return std::nullopt;
+        return local;
+    }
+    return value;
+}
+
+std::optional<qint16> ParseInt16(QStringView text)
+{
+    const auto value = ParseNumber(text);
+    if (!value)
+        return std::nullopt;
+    return ToInt16(*value);
+}
+
+Money MoneyFromDouble(double value)
+{
+    return static_cast<Money>(std::llround(value * MoneyUnit));
+}
+
+double MoneyToDouble(Money amount)
+{
+    return static_cast<double>(amount) / MoneyUnit;
+}
+
+std::optional<Money> ParseCurrency(QStringView text, QStringView siteSymbol)
+{
+    const QLocale locale;
+    QString s = StripBlanks(text);
+    bool negative = false;
+    if (s.startsWith(u'(') && s.endsWith(u')')) {
+        negative = true;
+        s = s.mid(1, s.size() - 2);
+    }
+    const QString localSymbol = StripBlanks(locale.currencySymbol());
+    if (!localSymbol.isEmpty())
+        s.replace(localSymbol, QString());
+    if (!siteSymbol.isEmpty())
+        s.replace(siteSymbol.toString(), QString());
+    if (s.startsWith(u'-') || s.endsWith(u'-')) {
+        negative = !negative;
+        s.remove(s.startsWith(u'-') ? 0 : s.size() - 1, 1);
+    }
+    if (s.isEmpty())
+        return std::nullopt;
+    for (QChar c : std::as_const(s)) {
+        if (!c.isDigit() && c != locale.groupSeparator().front() && c != locale.decimalPoint().front())
+            return std::nullopt;
+    }
+    bool ok = false;
+    double value = locale.toDouble(s, &ok);
+    if (!ok) {
+        // Without grouping the locale may refuse a lone point it takes for a group separator.
+        value = QLocale::c().toDouble(s, &ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const double limit = static_cast<double>(std::numeric_limits<Money>::max()) / MoneyUnit;
+    if (!std::isfinite(value) || std::fabs(value) >= limit)
+        return std::nullopt;
+    const Money amount = MoneyFromDouble(value);
+    return negative ? -amount : amount;
+}
+
+QString FormatCurrency(Money amount)
+{
+    return QLocale().toCurrencyString(MoneyToDouble(amount));
+}
+
+Money RoundToCurrency(Money amount)
+{
+    return ParseCurrency(FormatCurrency(amount)).value_or(amount);
+}
+
+QString FormatPlainAmount(Money amount)
+{
+    const bool negative = amount < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(amount) : static_cast<quint64>(amount);
+    QString text = QString::number(magnitude / MoneyUnit);
+    quint64 fraction = magnitude % MoneyUnit;
+    if (fraction != 0) {
+        QString digits = QString::number(fraction).rightJustified(4, u'0');
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        text += u'.' + digits;
+    }
+    return negative ? u'-' + text : text;
+}
+
+QDateTime ZeroDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+}
+
+bool IsZeroDate(const QDateTime& value)
+{
+    return value == ZeroDate();
+}
+
+std::optional<QDateTime> ParseDateTime(QStringView input)
+{
+    const QString text = input.trimmed().toString().simplified();
+    if (text.isEmpty())
+        return std::nullopt;
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    static const QStringList englishFormats = {
+        u"dd-MMM-yy hh:mm:ss"_s, u"d-MMM-yy hh:mm:ss"_s, u"dd-MMM-yyyy hh:mm:ss"_s, u"d-MMM-yyyy hh:mm:ss"_s,
+        u"dd-MMM-yy"_s, u"dd-MMM-yyyy"_s, u"MMMM d, yyyy hh:mm:ss"_s, u"MMMM d yyyy hh:mm:ss"_s,
+        u"MMM d, yyyy hh:mm:ss"_s, u"MMM d yyyy hh:mm:ss"_s, u"d MMMM yyyy hh:mm:ss"_s, u"d MMM yyyy hh:mm:ss"_s,
+        u"yyyy-MM-dd hh:mm:ss"_s, u"yyyy-MM-ddThh:mm:ss"_s, u"yyyy-MM-dd"_s};
+    if (auto value = TryFormats(text, englishFormats, english))
+        return value;
+
+    const QLocale locale;
+    const QString date4 = DateFormatWithFourDigitYear(locale);
+    const QString date2 = locale.dateFormat(QLocale::ShortFormat);
+    const QString time = TimeFormatWithSeconds(locale);
+    const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    QStringList formats = {date4 + u' ' + time, date4 + u' ' + shortTime, date4};
+    if (date2 != date4)
+        formats << date2 + u' ' + time << date2 + u' ' + shortTime << date2;
+    // Localised month names ("15-Mär-07") and the locale's own formats.
+    formats << u"dd-MMM-yy hh:mm:ss"_s << u"dd-MMM-yyyy hh:mm:ss"_s;
+    return TryFormats(text, formats, locale);
+}
+
+QString FormatGeneralDate(const QDateTime& value)
+{
+    const QLocale locale;
+    const QString date = locale.toString(value.date(), DateFormatWithFourDigitYear(locale));
+    if (value.time() == QTime(0, 0))
+        return date;
+    return date + u' ' + locale.toString(value.time(), TimeFormatWithSeconds(locale));
+}

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Conversions between texts and numbers, amounts and dates under the user's regional settings
+// (QLocale(), which tests fix with QLocale::setDefault). A conversion that cannot be made gives no value.
+
+// Currency amount: a signed count of ten-thousandths.
+using Money = qint64;
+constexpr Money MoneyUnit = 10000;
+
+// The number at the start of a text: blanks, tabs and line feeds anywhere are skipped; optional sign,
+// digits with at most one point, optional exponent (E or D); "&H"/"&O" read hexadecimal/octal.
+// A text without such a number, or one too large for a double, gives 0.
+double LeadingNumber(QStringView text);
+
+// Nearest whole number, halves to the even neighbour.
+double RoundHalfEven(double value);
+// Rounded (halves to even) and range-checked; no value instead of wrapping.
+std::optional<qint16> ToInt16(double value);
+std::optional<qint32> ToInt32(double value);
+// A whole number written in a text (blanks around the digits allowed), as a 16-bit value.
+std::optional<qint16> ParseInt16(QStringView text);
+// A number written in a text (the point is the decimal separator), nothing else but blanks around it.
+std::optional<double> ParseNumber(QStringView text);
+
+// Reads an amount written with the locale's or the given site's currency symbol, digit grouping and
+// decimal separator; "(…)" or a minus sign make it negative.
+std::optional<Money> ParseCurrency(QStringView text, QStringView siteSymbol = {});
+// Writes an amount in the locale's currency format ("$1,234.50", "1.234,50 €").
+QString FormatCurrency(Money amount);
+// Rounds an amount to the locale's currency decimals by writing it out and reading it back.
+Money RoundToCurrency(Money amount);
+// An amount as a plain decimal number: point, no grouping, no trailing zeros ("12.5", "0").
+QString FormatPlainAmount(Money amount);
+Money MoneyFromDouble(double value);
+double MoneyToDouble(Money amount);
+
+// The zero date and time (30 December 1899, midnight): "no end time".
+QDateTime ZeroDate();
+bool IsZeroDate(const QDateTime& value);
+
+// Reads a date and time: "dd-Mon-yy hh:mm:ss", "Month dd, yyyy hh:mm:ss", ISO "yyyy-MM-dd hh:mm:ss", and the
+// locale's general date as FormatGeneralDate writes it, with or without the time. Two-digit years
+// 00-29 are 20xx, 30-99 are 19xx.
+std::optional<QDateTime> ParseDateTime(QStringView text);
+// The locale's general date: short date with a four-digit year, a blank, the time with seconds;
+// the time is left out at exactly midnight.
+QString FormatGeneralDate(const QDateTime& value);
