@@ -218,12 +218,7 @@ void MainWindow::OnTick()
 
 void MainWindow::OnTimer2()
 {
-    SharedState& st = m_ctx.state;
-    --st.TimeoutMinutes;
-    if (st.TimeoutMinutes <= 0) {
-        st.TimeoutMinutes = ToInt32(LeadingNumber(ReadOption(m_ctx, QStringLiteral("TMOUT")))).value_or(0);
-        m_timer2->stop();
-    }
+    MinuteTimer(m_ctx);
 }
 
 void MainWindow::ColumnClick(int column)

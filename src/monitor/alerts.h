@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+struct AppContext;
+
+// The end-of-auction check: marks a ticked row within the alert time with "*ALERT*" and plays the alert
+// sound once, and fetches rows in their last minutes again ("snipe mode"), at most MaxSnipeItems a pass.
+void CheckAlerts(AppContext& ctx);

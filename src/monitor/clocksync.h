@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+struct AppContext;
+
+// The reference time a time page states, as "date year time" text, or no value when it has none.
+std::optional<QString> ReferenceTimeText(const QString& page);
+
+// Sets ClockOffset from the reference-time page of the chosen site's city. True when an offset was
+// computed within the accuracy limit and stored as TIME.
+bool SyncClock(AppContext& ctx);
