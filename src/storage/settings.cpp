@@ -196,9 +196,9 @@ void PrepareStorage(AppContext& ctx)
     }
     const QDir folder(ctx.state.DataPath);
     if (!folder.exists() || folder.isEmpty()) {
-        // One level only, as the data folder's parent is expected to exist; a failure is passed over.
-        const QFileInfo info(QDir::cleanPath(ctx.state.DataPath));
-        QDir(info.absolutePath()).mkdir(info.fileName());
+        // The default folder lies under the per-user data folder, whose parents a new account may not
+        // have yet, so the whole path is made; a failure is passed over.
+        QDir().mkpath(QDir::cleanPath(ctx.state.DataPath));
     }
 }
 

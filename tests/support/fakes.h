@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QStringList>
+
+#include "platform/launcher.h"
+#include "platform/sound.h"
+
+// Records what would have been played instead of making a noise.
+class RecordingSound : public SoundPlayer
+{
+public:
+    void Play(const QString& path) override { played.append(path); }
+    QStringList played;
+};
+
+// Records the programs that would have been started.
+class RecordingLauncher : public Launcher
+{
+public:
+    bool Start(const QString& program, const QString& argument) override
+    {
+        started.append(program + u' ' + argument);
+        return true;
+    }
+    QStringList started;
+};
