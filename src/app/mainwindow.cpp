@@ -313,8 +313,10 @@ QString MainWindow::CaptionText() const
 
 void MainWindow::SetPanelText(int panel, const QString& text)
 {
-    if (panel >= 1 && panel <= 5)
-        m_panels[panel - 1]->setText(text);
+    if (panel < 1 || panel > 5)
+        return;
+    m_panels[panel - 1]->setText(text);
+    emit PanelChanged(panel, text);
 }
 
 QString MainWindow::PanelText(int panel) const

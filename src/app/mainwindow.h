@@ -79,6 +79,10 @@ public:
     // Column header click (column 0 to 5).
     void ColumnClick(int column);
 
+signals:
+    // A status bar panel (1 to 3) was given a text.
+    void PanelChanged(int panel, const QString& text);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
