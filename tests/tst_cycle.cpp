@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tick, the full update pass, the minute timer and the end-of-auction check, driven by hand with a
+// settable clock against the local auction site.
+#include <QTest>
+
+#include "app/watchlistmodel.h"
+#include "monitor/alerts.h"
+#include "monitor/cycle.h"
+#include "monitor/itemupdate.h"
+#include "siteharness.h"
+#include "storage/settings.h"
+
+using namespace Qt::StringLiterals;
+using Col = WatchListModel::Column;
+
+class TestCycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newRowFetchedOnNextTick();
+    void minuteMarks();
+    void updatesTurnedOff();
+    void dialogOpenFreezesCountdown();
+    void queueDrainedOnce();
+    void clockSynchronisedAtMostThreeTimes();
+    void removalOfLastRowEndsCountdown();
+    void updateAllProgress();
+    void minuteTimerRunsDown();
+    void closingTickAsksToClose();
+
+    void alertOnceWithinAlertTime();
+    void untickedFetchedBelowThreeMinutes();
+    void snipeLimit();
+    void updatesOffStillAlert();
+    void unreadableEndSkipped();
+    void removedRowDoesNotSkipNext();
+};
+
+void TestCycle::newRowFetchedOnNextTick()
+{
+    SiteHarness h;
+    h.AddAuction(110000000020, 3600 * 6, 2, false, u"Clock"_s);
+    UpdateItem(h.ctx(), 110000000020);
+    QCOMPARE(h.ItemRequests(110000000020), 0);
+    Tick(h.ctx());
+    QCOMPARE(h.ItemRequests(110000000020), 1);
+    QCOMPARE(h.Cell(110000000020, Col::Description), u"Clock"_s);
+    QVERIFY(h.PanelTexts(2).contains(u"BUSY"_s));
+    QCOMPARE(h.window->PanelText(2), QString());
+    QVERIFY(!h.ctx().state.Busy);
+}
+
+void TestCycle::minuteMarks()
+{
+    SiteHarness h(5);
+    h.AddAuction(110000000021, 3600 * 6);
+    h.AddFetchedRow(110000000021);
+    // Load set 60 ticks and the start-up ran the first tick; marks come every 11th tick.
+    QCOMPARE(h.ctx().state.UpdateTicks, 59);
+    QStringList marks;
+    for (int tick = 2; tick <= 58; ++tick) {
+        Tick(h.ctx());
+        const QString status = h.window->PanelText(1);
+        if (!status.isEmpty())
+            marks << QString::number(tick) + u": "_s + status;
+    }
+    QCOMPARE(marks, QStringList({u"11: 4 mins remaining until next update"_s,
+                                 u"22: 3 mins remaining until next update"_s,
+                                 u"33: 2 mins remaining until next update"_s,
+                                 u"44: 1 mins remaining until next update"_s}));
+}
+
+void TestCycle::updatesTurnedOff()
+{
+    SiteHarness h(1, false);
+    h.AddAuction(110000000022, 60, 2);
+    h.AddFetchedRow(110000000022);
+    h.site.resetRequestCounts();
+    QCOMPARE(h.ctx().state.UpdateTicks, 11);
+    for (int i = 0; i < 11; ++i)
+        Tick(h.ctx());
+    QCOMPARE(h.window->PanelText(1), u"Automatic updates turned off"_s);
+    QCOMPARE(h.ctx().state.UpdateTicks, 12);
+    // The end-of-auction check ran on every tick, but fetched nothing with automatic updates off.
+    QCOMPARE(h.ItemRequests(110000000022), 0);
+}
+
+void TestCycle::dialogOpenFreezesCountdown()
+{
+    SiteHarness h;
+    h.AddAuction(110000000023, 3600 * 3);
+    h.AddFetchedRow(110000000023);
+    Tick(h.ctx());
+    const QString before = h.Cell(110000000023, Col::TimeRemaining);
+    h.ctx().state.DialogOpen = true;
+    h.Advance(600);
+    Tick(h.ctx());
+    QCOMPARE(h.Cell(110000000023, Col::TimeRemaining), before);
+    h.ctx().state.DialogOpen = false;
+    Tick(h.ctx());
+    QVERIFY(h.Cell(110000000023, Col::TimeRemaining) != before);
+}
+
+void TestCycle::queueDrainedOnce()
+{
+    SiteHarness h;
+    for (qint64 n : {110000000024, 110000000025, 110000000026})
+        h.AddAuction(n, 3600 * 4);
+    h.AddAuction(110000000027, 3600 * 5);
+    h.AddFetchedRow(110000000027);
+    SharedState& st = h.ctx().state;
+    st.PendingItems[0] = 110000000024;
+    st.PendingItems[1] = 110000000025;
+    st.PendingItems[2] = 110000000026;
+    st.PendingCount = 3;
+    st.Busy = true; // an operation is under way: the tick leaves the queue alone but clears Busy at its end
+    Tick(h.ctx());
+    QCOMPARE(st.PendingCount, qint16(3));
+    QVERIFY(!st.Busy);
+    Tick(h.ctx());
+    QCOMPARE(st.PendingCount, qint16(0));
+    QCOMPARE(h.ctx().list->RowCount(), 4);
+    for (qint64 n : {110000000024, 110000000025, 110000000026}) {
+        QCOMPARE(h.Cell(n, Col::Ends), u"> Awaiting update..."_s);
+        QCOMPARE(h.ItemRequests(n), 0);
+    }
+    // The countdown of the next tick fetches them.
+    Tick(h.ctx());
+    for (qint64 n : {110000000024, 110000000025, 110000000026})
+        QCOMPARE(h.ItemRequests(n), 1);
+}
+
+void TestCycle::clockSynchronisedAtMostThreeTimes()
+{
+    SiteHarness h(5, true, true);
+    // The start-up's own tick synchronised once (the run marker exists); two more ticks use up the rest.
+    for (int i = 0; i < 6; ++i)
+        Tick(h.ctx());
+    QCOMPARE(h.site.requestCount(u"/location5.php3/America/Los_Angeles"_s), 3);
+    QCOMPARE(h.ctx().state.SyncAttempts, 0);
+}
+
+void TestCycle::removalOfLastRowEndsCountdown()
+{
+    SiteHarness h;
+    h.AddAuction(110000000028, 3600 * 2);
+    h.AddFetchedRow(110000000028);
+    UpdateItem(h.ctx(), 110000000888); // unknown to the site: its fetch removes it
+    QCOMPARE(h.ctx().list->RowCount(), 2);
+    Tick(h.ctx());
+    QCOMPARE(h.ctx().list->RowCount(), 1);
+    QCOMPARE(h.RowOf(110000000888), -1);
+    QVERIFY(!h.ctx().state.Busy);
+}
+
+void TestCycle::updateAllProgress()
+{
+    SiteHarness h;
+    for (qint64 n = 110000000030; n < 110000000034; ++n) {
+        h.AddAuction(n, 3600 * (n - 110000000029));
+        h.AddFetchedRow(n);
+    }
+    h.panels.clear();
+    h.site.resetRequestCounts();
+    UpdateAll(h.ctx());
+    QCOMPARE(h.PanelTexts(2), QStringList({u"25%"_s, u"50%"_s, u"75%"_s, u"100%"_s, QString()}));
+    for (qint64 n = 110000000030; n < 110000000034; ++n)
+        QCOMPARE(h.ItemRequests(n), 1);
+    QCOMPARE(h.window->PanelText(1), u"Lasted updated "_s + FormatGeneralDate(h.clock.Now()));
+    QVERIFY(!h.ctx().state.Busy);
+    QVERIFY(!h.ctx().state.UpdatingAll);
+}
+
+void TestCycle::minuteTimerRunsDown()
+{
+    SiteHarness h;
+    h.settings.Write(AppTavo, u"OPTIONS"_s, u"TMOUT"_s, u"2"_s);
+    h.ctx().state.TimeoutMinutes = 2;
+    h.window->SetTimer2Enabled(true);
+    MinuteTimer(h.ctx());
+    QVERIFY(h.window->Timer2()->isActive());
+    MinuteTimer(h.ctx());
+    QVERIFY(!h.window->Timer2()->isActive());
+    QCOMPARE(h.ctx().state.TimeoutMinutes, 2);
+}
+
+void TestCycle::closingTickAsksToClose()
+{
+    SiteHarness h;
+    h.ctx().state.Closing = true;
+    Tick(h.ctx());
+    QTRY_COMPARE_WITH_TIMEOUT(h.endProcessCalls, 1, 2000);
+    QVERIFY(h.window->ShutdownDone());
+}
+
+void TestCycle::alertOnceWithinAlertTime()
+{
+    SiteHarness h;
+    h.ctx().state.Options.AlertMinutes = 15;
+    h.AddAuction(110000000040, 16 * 60 + 30, 1, false, u"Globe"_s);
+    h.AddFetchedRow(110000000040, true);
+    CheckAlerts(h.ctx());
+    QVERIFY(h.sound.played.isEmpty());
+    h.Advance(60); // 15 minutes and 30 seconds left: 15 minute boundaries
+    CheckAlerts(h.ctx());
+    QCOMPARE(h.Cell(110000000040, Col::Description), u"*ALERT*Globe"_s);
+    QCOMPARE(h.sound.played, QStringList{h.ctx().state.AlertSound.SamplePath});
+    h.Advance(30);
+    CheckAlerts(h.ctx());
+    QCOMPARE(h.sound.played.size(), 1);
+    QCOMPARE(h.Cell(110000000040, Col::Description), u"*ALERT*Globe"_s);
+    QVERIFY(!h.ctx().state.Busy);
+}
+
+void TestCycle::untickedFetchedBelowThreeMinutes()
+{
+    SiteHarness h;
+    h.AddAuction(110000000041, 4 * 60 + 10);
+    h.AddFetchedRow(110000000041, false);
+    h.site.resetRequestCounts();
+    CheckAlerts(h.ctx());
+    QCOMPARE(h.ItemRequests(110000000041), 0);
+    h.Advance(120); // 2 minutes 10 seconds left
+    CheckAlerts(h.ctx());
+    QCOMPARE(h.ItemRequests(110000000041), 1);
+    QVERIFY(h.sound.played.isEmpty());
+    QVERIFY(!h.Cell(110000000041, Col::Description).startsWith(u"*ALERT*"_s));
+}
+
+void TestCycle::snipeLimit()
+{
+    SiteHarness h;
+    h.ctx().state.Config.MaxSnipeItems = 4;
+    for (qint64 n = 110000000050; n < 110000000056; ++n) {
+        h.AddAuction(n, 120 + (n - 110000000050) * 5);
+        h.AddFetchedRow(n, false);
+    }
+    h.site.resetRequestCounts();
+    CheckAlerts(h.ctx());
+    int fetched = 0;
+    for (int row = 0; row < h.ctx().list->RowCount(); ++row) {
+        const qint64 n = h.ctx().list->Text(row, Col::ItemNumber).toLongLong();
+        QCOMPARE(h.ItemRequests(n), row < 4 ? 1 : 0);
+        fetched += h.ItemRequests(n);
+    }
+    QCOMPARE(fetched, 4);
+}
+
+void TestCycle::updatesOffStillAlert()
+{
+    SiteHarness h;
+    h.ctx().state.Config.UpdateActive = false;
+    h.AddAuction(110000000060, 100);
+    h.AddAuction(110000000061, 200);
+    h.AddFetchedRow(110000000060, true);
+    h.AddFetchedRow(110000000061, false);
+    h.site.resetRequestCounts();
+    CheckAlerts(h.ctx());
+    CheckAlerts(h.ctx());
+    QVERIFY(h.Cell(110000000060, Col::Description).startsWith(u"*ALERT*"_s));
+    QCOMPARE(h.sound.played.size(), 1);
+    QCOMPARE(h.ItemRequests(110000000060) + h.ItemRequests(110000000061), 0);
+}
+
+void TestCycle::unreadableEndSkipped()
+{
+    SiteHarness h;
+    h.AddAuction(110000000062, 300);
+    h.AddFetchedRow(110000000062, true);
+    h.ctx().list->AppendRow({u"110000000063"_s, u"Odd"_s, u"$1.00"_s, u"1"_s, u"!"_s, QString()}, true);
+    h.ctx().list->SortAgain();
+    QCOMPARE(h.ctx().list->Text(0, Col::ItemNumber), u"110000000063"_s);
+    CheckAlerts(h.ctx());
+    // The row with an empty end is passed over; the ticked row after it still alerts.
+    QVERIFY(h.Cell(110000000062, Col::Description).startsWith(u"*ALERT*"_s));
+    QVERIFY(!h.ctx().state.Busy);
+}
+
+void TestCycle::removedRowDoesNotSkipNext()
+{
+    SiteHarness h;
+    h.AddAuction(110000000064, 90);
+    h.AddFetchedRow(110000000064, false);
+    h.AddAuction(110000000065, 100);
+    h.AddFetchedRow(110000000065, false);
+    // The first row's auction vanished from the site: its fetch removes it.
+    auto auctions = h.site.auctions();
+    auctions.removeIf([](const auctionsite::Auction& a) { return a.number == 110000000064; });
+    h.site.setAuctions(auctions);
+    h.site.resetRequestCounts();
+    CheckAlerts(h.ctx());
+    QCOMPARE(h.RowOf(110000000064), -1);
+    QCOMPARE(h.ItemRequests(110000000065), 1);
+}
+
+QTEST_MAIN(TestCycle)
+#include "tst_cycle.moc"
