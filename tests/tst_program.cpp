@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program, started as a user would, against the local auction site: it fetches, and a signal
+// from the desktop session closes it in order with its save.
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+#include "auctionsite.h"
+#include "platform/recordfile.h"
+#include "platform/settingsstore.h"
+#include "storage/groupfile.h"
+#include "storage/settings.h"
+#include "testprofile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Block(const QByteArray& number, const QByteArray& title, const QByteArray& end)
+{
+    const bool awaiting = title == "New item awaiting update...";
+    return " " + number + " \r\n" + title + "\r\n " + (awaiting ? "0" : "12.5") + " \r\n " + (awaiting ? "0" : "1")
+        + " \r\n" + end + "\r\nFalse\r\n\r\n";
+}
+
+} // namespace
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signalClosesWithSave_data();
+    void signalClosesWithSave();
+};
+
+void TestProgram::signalClosesWithSave_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestProgram::signalClosesWithSave()
+{
+    QFETCH(int, signal);
+    TestProfile profile;
+    auctionsite::AuctionSite site;
+    QVERIFY(site.listen(0));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auctionsite::Auction a;
+    a.number = 110000000080;
+    a.title = u"Barometer"_s;
+    a.seller = u"seller"_s;
+    a.startPriceCents = 1000;
+    a.bidStepCents = 250;
+    a.start = now.addDays(-1);
+    a.end = now.addDays(2);
+    a.bidTimes = {a.start.addSecs(60)};
+    site.addAuction(a);
+
+    SettingsStore settings;
+    settings.Write(AppTavo, SectionHosts, u"ITEM_US"_s, site.baseUrl().toString());
+    settings.Write(AppTavo, SectionHosts, u"TIME"_s, site.baseUrl().toString());
+    settings.Write(AppTavo, SectionHosts, u"MAKER"_s, site.baseUrl().toString());
+    settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
+    settings.Write(AppKestrin, SectionDefinitions, u"FileVer"_s, u"173"_s);
+    const QString data = profile.DataPath();
+    OptionsRecord options;
+    options.UpdateMinutes = 5;
+    options.SnipeSeconds = 5;
+    options.AlertMinutes = 15;
+    options.BrowserPath = u"xdg-open"_s;
+    ConfigRecord config;
+    config.SyncAccuracy = 3000;
+    config.ProgramSpeed = 5000;
+    config.UpdateActive = true;
+    config.MaxSnipeItems = 8;
+    config.ColourScheme = 2;
+    config.WindowLeft = 1500;
+    config.WindowTop = 1500;
+    config.WindowWidth = 9000;
+    config.WindowHeight = 4000;
+    TestProfile::WriteFile(data + OptionsFileName, PackOptions(options));
+    TestProfile::WriteFile(data + ConfigFileName, PackConfig(config));
+    TestProfile::WriteFile(data + RunMarkerFileName, RunMarkerContent());
+    TestProfile::WriteFile(data + u"GrpData0.bin"_s,
+                           Block("110000000081", "Ended vase", "12/30/1899").replace("\r\n\r\n", "\r\nENDED\r\n")
+                               + Block("110000000080", "New item awaiting update...", "12/30/1899")
+                               + Block("110000000082", "New item awaiting update...", "12/30/1899")
+                               + QByteArray("\r\n").repeated(7));
+
+    QProcess talvon;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"LANG"_s, u"en_US.UTF-8"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, profile.ConfigHome());
+    env.insert(u"XDG_DATA_HOME"_s, profile.DataHome());
+    env.insert(u"XDG_RUNTIME_DIR"_s, profile.RuntimeDir());
+    talvon.setProcessEnvironment(env);
+    talvon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    talvon.start(QStringLiteral(TALVON_BINARY), {});
+    QVERIFY(talvon.waitForStarted(10000));
+
+    // The first tick runs at start and fetches the rows awaiting their update, one after the other: once the
+    // second is asked for, the first has been written from its page.
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item=110000000082"_s) >= 1, 15000);
+    QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), signal), 0);
+    QVERIFY(talvon.waitForFinished(15000));
+    QCOMPARE(talvon.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(talvon.exitCode(), 0);
+
+    const QByteArray saved = TestProfile::ReadFile(data + u"GrpData0.bin"_s);
+    QVERIFY2(saved.contains(" 110000000081 \r\nEnded vase\r\n"), saved.constData());
+    QVERIFY2(saved.contains(" 110000000080 \r\nBarometer\r\n 10 \r\n 1 \r\n"), saved.constData());
+    QVERIFY(saved.endsWith(QByteArray("\r\n").repeated(8)));
+    QCOMPARE(UnpackConfig(ReadRecordFile(data + ConfigFileName)).ColourScheme, qint16(2));
+    QVERIFY(QFile::exists(data + SoundFileName));
+    QVERIFY(!QFile::exists(profile.RuntimeDir() + u"/talvon.lock"_s));
+}
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_program.moc"
