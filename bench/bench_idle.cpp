@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Processor time Talvon spends between update passes with 100 rows at the default tick: the countdown
+// only (no row awaits a fetch, no row is in its last minutes, no pass is due).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+#include "app/watchlistmodel.h"
+#include "harness.h"
+#include "monitor/cycle.h"
+#include "platform/regional.h"
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    Harness h;
+    h.SeedSettings(240, true, false);
+    h.window->Load();
+    h.window->Timer1()->stop();
+    AppContext& ctx = h.ctx();
+    for (int i = 0; i < 100; ++i) {
+        const QDateTime end = h.clock.Now().addSecs(3600 * 3 + i * 97);
+        ctx.list->AppendRow({QString::number(110000000100LL + i), QStringLiteral("Lot %1").arg(i),
+                             FormatCurrency(MoneyFromDouble(10 + i)), QStringLiteral("3"), QString(),
+                             FormatGeneralDate(end)});
+    }
+    ctx.state.UpdateTicks = 1000000;
+
+    // Cost of one tick, driven directly while the clock moves a tick's worth each time.
+    const int ticks = 500;
+    const double before = CpuSeconds();
+    for (int i = 0; i < ticks; ++i) {
+        h.clock.Advance(5);
+        Tick(ctx);
+    }
+    const double perTick = (CpuSeconds() - before) / ticks;
+    std::printf("one tick, 100 rows:        %8.1f us of processor time\n", perTick * 1e6);
+    std::printf("share of one core at 5 s:  %8.4f %% (goal: below 0.2 %%)\n", perTick / 5.0 * 100);
+
+    // The real timers for a while: the tick, the status bar's clock and everything else that wakes.
+    h.window->Timer1()->start();
+    QElapsedTimer wall;
+    wall.start();
+    const double idleBefore = CpuSeconds();
+    QTimer::singleShot(idleSeconds * 1000, &app, &QCoreApplication::quit);
+    QApplication::exec();
+    const double idle = CpuSeconds() - idleBefore;
+    std::printf("idle for %5.1f s:           %8.4f %% of one core\n", wall.elapsed() / 1000.0,
+                idle / (wall.elapsed() / 1000.0) * 100);
+    return 0;
+}
