@@ -52,8 +52,11 @@ int main(int argc, char* argv[])
     std::printf("one tick, 100 rows:        %8.1f us of processor time\n", perTick * 1e6);
     std::printf("share of one core at 5 s:  %8.4f %% (goal: below 0.2 %%)\n", perTick / 5.0 * 100);
 
-    // The real timers for a while: the tick, the status bar's clock and everything else that wakes.
+    // The real timers for a while: the tick, the status bar's clock and everything else that wakes. The
+    // window's first paint (fonts, layout) comes first and is left out of the figure.
     h.window->Timer1()->start();
+    QTimer::singleShot(2000, &app, &QCoreApplication::quit);
+    QApplication::exec();
     QElapsedTimer wall;
     wall.start();
     const double idleBefore = CpuSeconds();
