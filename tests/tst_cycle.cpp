@@ -125,10 +125,14 @@ void TestCycle::queueDrainedOnce()
         QCOMPARE(h.Cell(n, Col::Ends), u"> Awaiting update..."_s);
         QCOMPARE(h.ItemRequests(n), 0);
     }
-    // The countdown of the next tick fetches them.
-    Tick(h.ctx());
-    for (qint64 n : {110000000024, 110000000025, 110000000026})
+    // The countdowns of the next ticks fetch them, once each. The list is sorted again after every fetch,
+    // so a tick may pass over a row that moved up; the next tick takes it.
+    for (int tick = 0; tick < 3; ++tick)
+        Tick(h.ctx());
+    for (qint64 n : {110000000024, 110000000025, 110000000026}) {
         QCOMPARE(h.ItemRequests(n), 1);
+        QVERIFY(h.Cell(n, Col::Description).startsWith(u"Item "_s));
+    }
 }
 
 void TestCycle::clockSynchronisedAtMostThreeTimes()

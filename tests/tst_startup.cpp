@@ -210,22 +210,23 @@ void TestStartup::savedRowsComeBack()
     const WatchListModel& list = *h.ctx().list;
     QCOMPARE(list.RowCount(), 3);
     QCOMPARE(h.ctx().state.ItemCount, qint16(3));
-    // Sorted by the time-left text, ascending.
-    QCOMPARE(list.Text(0, WatchListModel::ItemNumber), u"110000000002"_s);
-    QCOMPARE(list.Text(0, WatchListModel::TimeRemaining), u"0 days, 01 hr, 30 mins"_s);
-    QCOMPARE(list.Text(0, WatchListModel::HighBid), u"$1,234.50"_s);
-    QVERIFY(list.Checked(0));
-    QCOMPARE(list.Text(1, WatchListModel::TimeRemaining), u"> Awaiting update..."_s);
-    QCOMPARE(list.Text(1, WatchListModel::Ends), u"> Awaiting update..."_s);
+    // Sorted by the time-left text, ascending: awaiting, then live, then ended.
+    QCOMPARE(list.Text(0, WatchListModel::TimeRemaining), u"> Awaiting update..."_s);
+    QCOMPARE(list.Text(0, WatchListModel::Ends), u"> Awaiting update..."_s);
+    QCOMPARE(list.Text(1, WatchListModel::ItemNumber), u"110000000002"_s);
+    QCOMPARE(list.Text(1, WatchListModel::TimeRemaining), u"0 days, 01 hr, 30 mins"_s);
+    QCOMPARE(list.Text(1, WatchListModel::HighBid), u"$1,234.50"_s);
+    QVERIFY(list.Checked(1));
     QCOMPARE(list.Text(2, WatchListModel::TimeRemaining), u"ENDED"_s);
     QCOMPARE(list.Text(2, WatchListModel::Ends), u"ENDED"_s);
     QCOMPARE(h.window->PanelText(3), u"Total: $1,234.50"_s);
 
     h.window->close();
     const QByteArray saved = TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s));
+    // Written in the order of the rows on screen.
     QCOMPARE(saved,
-             QByteArray(" 110000000002 \r\nLive lamp\r\n 1234.5 \r\n 7 \r\n12/13/2026 1:30:00 PM\r\nTrue\r\n\r\n"
-                        " 110000000003 \r\nNew item awaiting update...\r\n 0 \r\n 0 \r\n12/30/1899\r\nFalse\r\n\r\n"
+             QByteArray(" 110000000003 \r\nNew item awaiting update...\r\n 0 \r\n 0 \r\n12/30/1899\r\nFalse\r\n\r\n"
+                        " 110000000002 \r\nLive lamp\r\n 1234.5 \r\n 7 \r\n12/13/2026 1:30:00 PM\r\nTrue\r\n\r\n"
                         " 110000000001 \r\nOld vase\r\n 12.5 \r\n 0 \r\n12/30/1899\r\nFalse\r\nENDED\r\n"
                         "\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "watchlistmodel.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <numeric>
 
@@ -182,10 +185,16 @@ void WatchListModel::SortAgain()
             return *va < *vb;
         });
     } else {
+        // The user's collation, without regard to case: symbols come before digits, so the rows in their last
+        // hour (">>>  05 mins, ...") lead the rows with days left, as a desktop list sorts them.
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QList<QCollatorSortKey> keys;
+        keys.reserve(m_rows.size());
+        for (const Row& row : std::as_const(m_rows))
+            keys.append(collator.sortKey(row.cells.at(key)));
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const QString& ta = m_rows.at(descending ? b : a).cells.at(key);
-            const QString& tb = m_rows.at(descending ? a : b).cells.at(key);
-            return QString::compare(ta, tb, Qt::CaseInsensitive) < 0;
+            return keys.at(descending ? b : a).compare(keys.at(descending ? a : b)) < 0;
         });
     }
     bool unchanged = true;

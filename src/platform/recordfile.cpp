@@ -109,14 +109,14 @@ FileError WriteRecordFile(const QString& path, const QByteArray& record)
     return file.commit() ? FileError::None : FileError::WriteFailed;
 }
 
+// Only the bytes the file holds are given: RecordReader reads zeros past them and cuts a text at their
+// end, whereas padding here would turn a cut text into one ending in NUL characters.
 QByteArray ReadRecordFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QByteArray(RecordLength, '\0');
-    QByteArray data = file.read(RecordLength);
-    data.append(QByteArray(RecordLength - data.size(), '\0'));
-    return data;
+        return QByteArray();
+    return file.read(RecordLength);
 }
 
 std::optional<QByteArray> ReadRecordNumber(const QString& path, int k)
@@ -127,7 +127,5 @@ std::optional<QByteArray> ReadRecordNumber(const QString& path, int k)
     const qint64 offset = static_cast<qint64>(k - 1) * RecordLength;
     if (offset >= file.size() || !file.seek(offset))
         return std::nullopt;
-    QByteArray data = file.read(RecordLength);
-    data.append(QByteArray(RecordLength - data.size(), '\0'));
-    return data;
+    return file.read(RecordLength);
 }

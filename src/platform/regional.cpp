@@ -52,6 +52,14 @@ QString DateFormatWithFourDigitYear(const QLocale& locale)
     return format;
 }
 
+// Two-digit years are accepted in every locale, also where the short date already has four digits.
+QString DateFormatWithTwoDigitYear(const QLocale& locale)
+{
+    QString format = DateFormatWithFourDigitYear(locale);
+    format.replace(u"yyyy"_s, u"yy"_s);
+    return format;
+}
+
 QString TimeFormatWithSeconds(const QLocale& locale)
 {
     QString format = locale.timeFormat(QLocale::ShortFormat);
@@ -60,27 +68,49 @@ QString TimeFormatWithSeconds(const QLocale& locale)
     return format;
 }
 
-// Qt reads two-digit years as 19xx; the system's rule puts 00-29 in this century.
-QDateTime WithPivotYear(QDateTime value, bool twoDigitYear)
+// A date-and-time form: the date format, then the time format (none for a date alone) after a separator.
+struct DateTimeFormat
 {
-    if (twoDigitYear && value.date().year() < 1930)
-        value = value.addYears(100);
-    return value;
-}
+    QString date;
+    QString time;
+    QChar separator = u' ';
+};
 
-std::optional<QDateTime> TryFormats(const QString& text, const QStringList& formats, const QLocale& locale)
+// Date and time are read apart and joined without a zone: end times are wall-clock readings, and reading
+// them as local time would refuse the hour that daylight saving skips.
+std::optional<QDateTime> TryFormats(const QString& text, const QList<DateTimeFormat>& formats, const QLocale& locale)
 {
-    for (const QString& format : formats) {
-        QDateTime value = locale.toDateTime(text, format);
-        if (!value.isValid()) {
-            const QDate date = locale.toDate(text, format);
-            if (!date.isValid())
+    for (const DateTimeFormat& format : formats) {
+        QString datePart = text;
+        QString timePart;
+        if (!format.time.isEmpty()) {
+            // The date part holds as many separators as its format.
+            const qsizetype inDate = format.date.count(format.separator);
+            qsizetype at = -1;
+            for (qsizetype k = 0; k <= inDate; ++k) {
+                at = text.indexOf(format.separator, at + 1);
+                if (at < 0)
+                    break;
+            }
+            if (at < 0)
                 continue;
-            value = QDateTime(date, QTime(0, 0));
+            datePart = text.left(at);
+            timePart = text.mid(at + 1);
         }
-        const bool twoDigitYear = !format.contains(u"yyyy") && format.contains(u"yy");
-        value = WithPivotYear(value, twoDigitYear);
-        return QDateTime(value.date(), value.time(), Qt::UTC);
+        QDate date = locale.toDate(datePart, format.date);
+        if (!date.isValid())
+            continue;
+        QTime time(0, 0);
+        if (!format.time.isEmpty()) {
+            time = locale.toTime(timePart, format.time);
+            if (!time.isValid())
+                continue;
+        }
+        // Qt reads two-digit years as 19xx; the system's rule puts 00-29 in this century.
+        const bool twoDigitYear = !format.date.contains(u"yyyy") && format.date.contains(u"yy");
+        if (twoDigitYear && date.year() < 1930)
+            date = date.addYears(100);
+        return QDateTime(date, time, Qt::UTC);
     }
     return std::nullopt;
 }
@@ -290,24 +320,25 @@ std::optional<QDateTime> ParseDateTime(QStringView input)
         return std::nullopt;
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    static const QStringList englishFormats = {
-        u"dd-MMM-yy hh:mm:ss"_s, u"d-MMM-yy hh:mm:ss"_s, u"dd-MMM-yyyy hh:mm:ss"_s, u"d-MMM-yyyy hh:mm:ss"_s,
-        u"dd-MMM-yy"_s, u"dd-MMM-yyyy"_s, u"MMMM d, yyyy hh:mm:ss"_s, u"MMMM d yyyy hh:mm:ss"_s,
-        u"MMM d, yyyy hh:mm:ss"_s, u"MMM d yyyy hh:mm:ss"_s, u"d MMMM yyyy hh:mm:ss"_s, u"d MMM yyyy hh:mm:ss"_s,
-        u"yyyy-MM-dd hh:mm:ss"_s, u"yyyy-MM-ddThh:mm:ss"_s, u"yyyy-MM-dd"_s};
+    const QString hms = u"hh:mm:ss"_s;
+    static const QList<DateTimeFormat> englishFormats = {
+        {u"dd-MMM-yy"_s, hms}, {u"d-MMM-yy"_s, hms}, {u"dd-MMM-yyyy"_s, hms}, {u"d-MMM-yyyy"_s, hms},
+        {u"dd-MMM-yy"_s, {}}, {u"dd-MMM-yyyy"_s, {}}, {u"MMMM d, yyyy"_s, hms}, {u"MMMM d yyyy"_s, hms},
+        {u"MMM d, yyyy"_s, hms}, {u"MMM d yyyy"_s, hms}, {u"d MMMM yyyy"_s, hms}, {u"d MMM yyyy"_s, hms},
+        {u"yyyy-MM-dd"_s, hms}, {u"yyyy-MM-dd"_s, hms, u'T'}, {u"yyyy-MM-dd"_s, {}}};
     if (auto value = TryFormats(text, englishFormats, english))
         return value;
 
     const QLocale locale;
     const QString date4 = DateFormatWithFourDigitYear(locale);
-    const QString date2 = locale.dateFormat(QLocale::ShortFormat);
+    const QString date2 = DateFormatWithTwoDigitYear(locale);
     const QString time = TimeFormatWithSeconds(locale);
     const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
-    QStringList formats = {date4 + u' ' + time, date4 + u' ' + shortTime, date4};
+    QList<DateTimeFormat> formats = {{date4, time}, {date4, shortTime}, {date4, {}}};
     if (date2 != date4)
-        formats << date2 + u' ' + time << date2 + u' ' + shortTime << date2;
+        formats << DateTimeFormat{date2, time} << DateTimeFormat{date2, shortTime} << DateTimeFormat{date2, {}};
     // Localised month names ("15-Mär-07") and the locale's own formats.
-    formats << u"dd-MMM-yy hh:mm:ss"_s << u"dd-MMM-yyyy hh:mm:ss"_s;
+    formats << DateTimeFormat{u"dd-MMM-yy"_s, hms} << DateTimeFormat{u"dd-MMM-yyyy"_s, hms};
     return TryFormats(text, formats, locale);
 }
 

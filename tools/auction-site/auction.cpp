@@ -15,14 +15,14 @@ namespace {
 
 // Word lists for titles. They stay clear of the texts the item pages use as markers ("end time", "bid", currency
 // symbols), and two carry accents so the non-UTF-8 layout has something to encode.
-const QStringList kQualities = {u"Vintage"_s, u"Antique"_s, u"Boxed"_s,   u"Rare"_s,     u"Signed"_s,
+const QStringList kQualities = {u"Vintage"_s, u"Antique"_s, u"Boxed"_s,    u"Rare"_s,      u"Signed"_s,
                                 u"Retro"_s,   u"Mint"_s,    u"Art Deco"_s, u"Victorian"_s, u"Hand-made"_s};
-const QStringList kThings = {u"Brass Ship Lamp"_s,    u"Pocket Watch"_s,         u"Fountain Pen"_s,
-                             u"50mm Prime Lens"_s,    u"Tin Toy Robot"_s,        u"Vinyl LP Record"_s,
-                             u"Porcelain Teapot"_s,   u"Oak Writing Box"_s,      u"Silver Locket"_s,
-                             u"Road Bicycle Frame"_s, u"Mechanical Keyboard"_s,  u"Rangefinder Camera"_s,
+const QStringList kThings = {u"Brass Ship Lamp"_s,     u"Pocket Watch"_s,           u"Fountain Pen"_s,
+                             u"50mm Prime Lens"_s,     u"Tin Toy Robot"_s,          u"Vinyl LP Record"_s,
+                             u"Porcelain Teapot"_s,    u"Oak Writing Box"_s,        u"Silver Locket"_s,
+                             u"Road Bicycle Frame"_s,  u"Mechanical Keyboard"_s,    u"Rangefinder Camera"_s,
                              u"Café Coffee Grinder"_s, u"Crème Brûlée Torch Set"_s, u"Chess Set"_s};
-const QStringList kExtras = {QString(), QString(), u" - Working"_s, u" with Case"_s, u" & Original Box"_s,
+const QStringList kExtras = {QString(),       QString(), u" - Working"_s, u" with Case"_s, u" & Original Box"_s,
                              u" (Lot of 2)"_s};
 
 const QStringList kSellers = {u"harbourlights"_s, u"oakbarn_finds"_s, u"quill-and-ink"_s, u"tinkerbench"_s,
@@ -32,7 +32,7 @@ constexpr qint64 kMinEndOffsetSecs = 3 * 60;
 constexpr qint64 kMaxEndOffsetSecs = 2 * 24 * 3600;
 constexpr int kDurationsDays[] = {1, 3, 5, 7, 10};
 
-qint64 pickNumber(QRandomGenerator &rng, bool tenDigits, QSet<qint64> &used)
+qint64 pickNumber(QRandomGenerator& rng, bool tenDigits, QSet<qint64>& used)
 {
     for (;;) {
         const qint64 n = tenDigits ? 1000000000 + qint64(rng.bounded(quint64(9000000000)))
@@ -44,7 +44,7 @@ qint64 pickNumber(QRandomGenerator &rng, bool tenDigits, QSet<qint64> &used)
     }
 }
 
-qint64 pickStartPrice(QRandomGenerator &rng)
+qint64 pickStartPrice(QRandomGenerator& rng)
 {
     // Log-uniform from one to two thousand, so that some prices need digit grouping once bids arrive.
     const double dollars = std::exp(rng.generateDouble() * std::log(2000.0));
@@ -59,7 +59,7 @@ QStringList GeneratedSellers()
     return kSellers;
 }
 
-QList<Auction> GenerateAuctions(quint64 seed, int count, const QDateTime &siteStart, double scale)
+QList<Auction> GenerateAuctions(quint64 seed, int count, const QDateTime& siteStart, double scale)
 {
     const quint32 seedWords[] = {quint32(seed), quint32(seed >> 32)};
     QRandomGenerator rng(seedWords);
@@ -73,8 +73,8 @@ QList<Auction> GenerateAuctions(quint64 seed, int count, const QDateTime &siteSt
     for (int i = 0; i < count; ++i) {
         Auction a;
         a.number = pickNumber(rng, i % 7 == 3, used);
-        a.title = kQualities[rng.bounded(int(kQualities.size()))] + u' ' + kThings[rng.bounded(int(kThings.size()))]
-            + kExtras[rng.bounded(int(kExtras.size()))];
+        a.title = kQualities[rng.bounded(int(kQualities.size()))] + u' ' + kThings[rng.bounded(int(kThings.size()))] +
+                  kExtras[rng.bounded(int(kExtras.size()))];
         a.seller = kSellers[rng.bounded(int(kSellers.size()))];
         a.fixedPrice = i % 6 == 5;
         a.startPriceCents = pickStartPrice(rng);
@@ -83,7 +83,8 @@ QList<Auction> GenerateAuctions(quint64 seed, int count, const QDateTime &siteSt
         const double endOffset =
             kMinEndOffsetSecs * std::pow(double(kMaxEndOffsetSecs) / kMinEndOffsetSecs, rng.generateDouble());
         const double duration = std::max<double>(kDurationsDays[rng.bounded(5)] * 86400.0, endOffset + 3600.0);
-        a.end = siteStart.addMSecs(siteToRealMs(endOffset));
+        // Pages state end times to the second, so the listing ends on a whole second.
+        a.end = QDateTime::fromSecsSinceEpoch(siteStart.addMSecs(siteToRealMs(endOffset)).toSecsSinceEpoch(), Qt::UTC);
         a.start = siteStart.addMSecs(siteToRealMs(endOffset - duration));
 
         if (!a.fixedPrice) {
@@ -102,20 +103,20 @@ QList<Auction> GenerateAuctions(quint64 seed, int count, const QDateTime &siteSt
     return auctions;
 }
 
-int BidsAt(const Auction &auction, const QDateTime &now)
+int BidsAt(const Auction& auction, const QDateTime& now)
 {
     const QDateTime cutoff = std::min(now, auction.end);
     return int(std::count_if(auction.bidTimes.cbegin(), auction.bidTimes.cend(),
-                             [&cutoff](const QDateTime &t) { return t <= cutoff; }));
+                             [&cutoff](const QDateTime& t) { return t <= cutoff; }));
 }
 
-qint64 PriceCentsAt(const Auction &auction, const QDateTime &now)
+qint64 PriceCentsAt(const Auction& auction, const QDateTime& now)
 {
     const int bids = BidsAt(auction, now);
     return bids == 0 ? auction.startPriceCents : auction.startPriceCents + auction.bidStepCents * (bids - 1);
 }
 
-bool HasEnded(const Auction &auction, const QDateTime &now)
+bool HasEnded(const Auction& auction, const QDateTime& now)
 {
     return auction.end <= now;
 }

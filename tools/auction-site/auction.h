@@ -21,23 +21,23 @@ struct Auction
     bool fixedPrice = false;   // "Buy It Now" only: never takes bids
     QList<QDateTime> bidTimes; // ascending; a bid counts once its time has come
 
-    friend bool operator==(const Auction &, const Auction &) = default;
+    friend bool operator==(const Auction&, const Auction&) = default;
 };
 
 // Makes `count` listings from `seed`; the same seed and start give the same listings. End times lie from a few
 // minutes to two days after `siteStart` in site time, and every site interval is divided by `scale` (60: one real
 // second is a site minute).
-QList<Auction> GenerateAuctions(quint64 seed, int count, const QDateTime &siteStart, double scale = 1.0);
+QList<Auction> GenerateAuctions(quint64 seed, int count, const QDateTime& siteStart, double scale = 1.0);
 
 // The sellers the generator draws from.
 QStringList GeneratedSellers();
 
 // Bids placed up to `now`: none before the start, none after the end.
-int BidsAt(const Auction &auction, const QDateTime &now);
+int BidsAt(const Auction& auction, const QDateTime& now);
 
 // The current (or winning) price at `now`: the starting price until the first bid, then one step per further bid.
-qint64 PriceCentsAt(const Auction &auction, const QDateTime &now);
+qint64 PriceCentsAt(const Auction& auction, const QDateTime& now);
 
-bool HasEnded(const Auction &auction, const QDateTime &now);
+bool HasEnded(const Auction& auction, const QDateTime& now);
 
 } // namespace auctionsite

@@ -50,7 +50,7 @@ class AuctionSite : public QObject
     Q_OBJECT
 
 public:
-    explicit AuctionSite(QObject *parent = nullptr);
+    explicit AuctionSite(QObject* parent = nullptr);
     ~AuctionSite() override;
 
     // Listens on 127.0.0.1; port 0 takes a free one.
@@ -61,8 +61,8 @@ public:
     // http://127.0.0.1:PORT/uk, the UK item and seller host.
     QUrl ukBaseUrl() const;
 
-    void setAuctions(const QList<Auction> &auctions);
-    void addAuction(const Auction &auction);
+    void setAuctions(const QList<Auction>& auctions);
+    void addAuction(const Auction& auction);
     QList<Auction> auctions() const;
     std::optional<Auction> auction(qint64 number) const;
 
@@ -74,31 +74,31 @@ public:
     QDateTime now() const;
 
     // A fault for every request, for one auction number (US and UK item and bid pages), or for one path such as
-    // "/location5.php3/America/Los_Angeles". The most specific one wins.
+    // "/location5.php3/America/Los_Angeles". The narrowest one wins.
     void setFault(FaultMode mode);
     void setItemFault(qint64 number, FaultMode mode);
-    void setPathFault(const QString &path, FaultMode mode);
+    void setPathFault(const QString& path, FaultMode mode);
     void clearFaults();
     // How long Slow waits and SlowTrickle spreads its answer; 4000 ms unless set.
     void setDelayMs(int ms);
     int delayMs() const;
 
     // Serves the page of one auction with fixture variations.
-    void setItemPageOptions(qint64 number, const ItemPageOptions &options);
+    void setItemPageOptions(qint64 number, const ItemPageOptions& options);
     // Without it, the reference-time pages carry no "Local Time".
     void setLocalTimeShown(bool shown);
     // The version the maker's page announces, "1.7.5".
-    void setLatestVersion(const QString &version);
+    void setLatestVersion(const QString& version);
     QString latestVersion() const;
 
     // Requests received for a path ("/ws/eBayISAPI.dll": every item and bid page) or for a path with its query
     // ("/ws/eBayISAPI.dll?ViewItem&item=110000000001"), faulted ones included.
-    int requestCount(const QString &target) const;
+    int requestCount(const QString& target) const;
     void resetRequestCounts();
 
 Q_SIGNALS:
     // Each request as it arrives: its path, and its query behind a "?" when it has one.
-    void requestReceived(const QString &target);
+    void requestReceived(const QString& target);
 
 private:
     friend class SiteHttpServer;
@@ -112,16 +112,16 @@ private:
     };
 
     void addRoutes();
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket);
-    void respond(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply);
-    void sendNow(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply);
-    FaultMode faultFor(const QHttpServerRequest &request, const Reply &reply) const;
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket);
+    void respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
+    void sendNow(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
+    FaultMode faultFor(const QHttpServerRequest& request, const Reply& reply) const;
 
-    Reply itemReply(const QHttpServerRequest &request, Layout layout) const;
+    Reply itemReply(const QHttpServerRequest& request, Layout layout) const;
     Reply itemReplyFor(qint64 number, Layout layout) const;
-    Reply sellerReply(const QString &seller, Layout layout) const;
+    Reply sellerReply(const QString& seller, Layout layout) const;
     Reply timeReply(City city) const;
-    static Reply htmlReply(const QString &page, Layout layout = Layout::Us, int status = 200);
+    static Reply htmlReply(const QString& page, Layout layout = Layout::Us, int status = 200);
 
     std::unique_ptr<SiteHttpServer> m_server;
     quint16 m_port = 0;

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QTest>
+
+#include "app/services.h"
+#include "app/watchlistmodel.h"
+#include "monitor/timeleft.h"
+#include "platform/clock.h"
+#include "storage/groupfile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Cells = std::array<QString, WatchListModel::ColumnCount>;
+
+QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return WallTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+// One item's seven lines as the file holds them.
+QByteArray Block(const QByteArray& number, const QByteArray& title, const QByteArray& price, const QByteArray& bids,
+                 const QByteArray& end, const QByteArray& ticked, const QByteArray& state = {})
+{
+    return number + "\r\n" + title + "\r\n" + price + "\r\n" + bids + "\r\n" + end + "\r\n" + ticked + "\r\n" + state +
+           "\r\n";
+}
+
+// An item in one line, so a table row can list the items it expects.
+QString Describe(const ItemRecord& item)
+{
+    return QString::number(item.ItemNumber, 'f', 0) + u'|' + item.Title + u'|' + FormatPlainAmount(item.Price) + u'|' +
+           QString::number(item.Bids) + u'|' + item.EndTime.toString(u"yyyy-MM-dd hh:mm:ss"_s) + u'|' +
+           (item.Ticked ? u"ticked"_s : u"unticked"_s) + u'|' + item.EndState;
+}
+
+QStringList DescribeAll(const QList<ItemRecord>& items)
+{
+    QStringList out;
+    for (const ItemRecord& item : items)
+        out.append(Describe(item));
+    return out;
+}
+
+} // namespace
+
+// The group item file: a row becomes seven lines and seven lines become a row again.
+class TestGroupFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_locale = QLocale(); }
+    void cleanup() { QLocale::setDefault(m_locale); }
+
+    void rowsRoundTrip_data();
+    void rowsRoundTrip();
+    void rowsThatDoNotConvert_data();
+    void rowsThatDoNotConvert();
+    void readingEdgeFiles_data();
+    void readingEdgeFiles();
+    void fileNamesAndMarker();
+
+private:
+    QLocale m_locale;
+};
+
+void TestGroupFile::rowsRoundTrip_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("price");      // the live row's "High bid" as the locale shows it
+    QTest::addColumn<QByteArray>("liveEnd"); // line 5 of the live row
+
+    QTest::newRow("en_US") << u"en_US"_s << u"$1,234.50"_s << QByteArray("12/15/2026 6:30:00 PM");
+    QTest::newRow("en_GB") << u"en_GB"_s << u"£1,234.50"_s << QByteArray("15/12/2026 18:30:00");
+    QTest::newRow("de_DE") << u"de_DE"_s << u"1.234,50\u00A0€"_s << QByteArray("15.12.2026 18:30:00");
+}
+
+void TestGroupFile::rowsRoundTrip()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, price);
+    QFETCH(QByteArray, liveEnd);
+    QLocale::setDefault(QLocale(locale));
+    const QDateTime now = At(2026, 12, 13, 12, 0, 0);
+    const auto timeLeft = [&now](const QDateTime& end) { return FormatTimeLeft(now, end); };
+
+    WatchListModel list;
+    // A live row as the item update writes it (end time in the page's form), one awaiting its first
+    // update and one ended.
+    list.AppendRow(
+        Cells{u"1234567890"_s, u"Vintage lamp"_s, price, u"7"_s, u"2 days, 06 hrs, 30 mins"_s, u"15-Dec-26 18:30:00"_s},
+        true);
+    list.AppendRow(Cells{u"987654321012"_s, TextAwaitingTitle, u"0"_s, u"0"_s, TextAwaitingTime, TextAwaitingTime});
+    list.AppendRow(Cells{u"5555555555"_s, u"Old clock"_s, FormatCurrency(125000), u"0"_s, TextEnded, TextEnded});
+
+    QByteArray file;
+    for (int row = 0; row < list.RowCount(); ++row) {
+        const auto item = ItemFromRow(list, row);
+        QVERIFY2(item, qPrintable(list.Text(row, WatchListModel::ItemNumber)));
+        file += FormatItemBlock(*item);
+    }
+    file += ClosingBlock();
+
+    const QByteArray zero = FormatGeneralDate(ZeroDate()).toUtf8();
+    const QByteArray expected = Block(" 1234567890 ", "Vintage lamp", " 1234.5 ", " 7 ", liveEnd, "True") +
+                                Block(" 987654321012 ", "New item awaiting update...", " 0 ", " 0 ", zero, "False") +
+                                Block(" 5555555555 ", "Old clock", " 12.5 ", " 0 ", zero, "False", "ENDED") +
+                                QByteArray("\r\n").repeated(7);
+    QCOMPARE(file, expected);
+
+    WatchListModel back;
+    for (const ItemRecord& item : ParseItemFile(file)) {
+        const RowFromItem row = RowFor(item, timeLeft);
+        back.AppendRow(row.cells, row.checked);
+    }
+    QCOMPARE(back.RowCount(), 3);
+
+    const Cells live{u"1234567890"_s,           u"Vintage lamp"_s, price, u"7"_s, u"2 days, 06 hrs, 30 mins"_s,
+                     QString::fromUtf8(liveEnd)};
+    const Cells awaiting{u"987654321012"_s, TextAwaitingTitle, FormatCurrency(0), u"0"_s,
+                         TextAwaitingTime,  TextAwaitingTime};
+    const Cells ended{u"5555555555"_s, u"Old clock"_s, FormatCurrency(125000), u"0"_s, TextEnded, TextEnded};
+    const std::array<Cells, 3> rows{live, awaiting, ended};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < WatchListModel::ColumnCount; ++column)
+            QCOMPARE(back.Text(row, column), rows.at(row).at(column));
+    }
+    QCOMPARE(back.Checked(0), true);
+    QCOMPARE(back.Checked(1), false);
+    QCOMPARE(back.Checked(2), false);
+
+    // A second save of the rows read back writes the same file.
+    QByteArray again;
+    for (int row = 0; row < back.RowCount(); ++row)
+        again += FormatItemBlock(*ItemFromRow(back, row));
+    QCOMPARE(again + ClosingBlock(), file);
+}
+
+void TestGroupFile::rowsThatDoNotConvert_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("number is a word") << int(WatchListModel::ItemNumber) << u"lamp"_s;
+    QTest::newRow("bids is a word") << int(WatchListModel::Bids) << u"many"_s;
+    QTest::newRow("bids beyond 16 bits") << int(WatchListModel::Bids) << u"40000"_s;
+    QTest::newRow("price is a word") << int(WatchListModel::HighBid) << u"n/a"_s;
+    QTest::newRow("end is no date") << int(WatchListModel::Ends) << u"soon"_s;
+    QTest::newRow("end is empty") << int(WatchListModel::Ends) << QString();
+}
+
+void TestGroupFile::rowsThatDoNotConvert()
+{
+    // Such a row ends the save, which is reported.
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    WatchListModel list;
+    list.AppendRow(Cells{u"1234567890"_s, u"Lamp"_s, u"$5.00"_s, u"1"_s, u"x"_s, u"15-Dec-26 18:30:00"_s});
+    QVERIFY(ItemFromRow(list, 0));
+    list.SetText(0, column, text);
+    QVERIFY(!ItemFromRow(list, 0));
+}
+
+void TestGroupFile::readingEdgeFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("items");
+
+    const QByteArray end = QByteArray("\r\n").repeated(7);
+    const QByteArray a = Block(" 1111111111 ", "First", " 12.5 ", " 3 ", "12/15/2026 6:30:00 PM", "True");
+    const QByteArray b = Block(" 2222222222 ", "Second", " 0 ", " 0 ", "12/16/2026", "False");
+    const QString aRead = u"1111111111|First|12.5|3|2026-12-15 18:30:00|ticked|"_s;
+    const QString bRead = u"2222222222|Second|0|0|2026-12-16 00:00:00|unticked|"_s;
+
+    QTest::newRow("empty file") << QByteArray() << QStringList();
+    QTest::newRow("only the closing block") << end << QStringList();
+    QTest::newRow("two items and the closing block") << a + b + end << QStringList{aRead, bRead};
+    QTest::newRow("no closing block") << a + b << QStringList{aRead, bRead};
+    QTest::newRow("number 0 in the middle stops")
+        << a + Block(" 0 ", "Zero", " 1 ", " 1 ", "12/15/2026", "True") + b + end << QStringList{aRead};
+    QTest::newRow("number that is no number stops")
+        << a + Block("lamp", "Word", " 1 ", " 1 ", "12/15/2026", "True") + b << QStringList{aRead};
+    QTest::newRow("block cut short by the end") << a + b.left(b.indexOf("12/16")) << QStringList{aRead};
+    QTest::newRow("empty last line without its line end") << a + b.chopped(2) << QStringList{aRead};
+    QTest::newRow("last line without its line end")
+        << a + Block(" 3333333333 ", "Gone", " 8 ", " 1 ", "12/30/1899", "False", "ENDED").chopped(2)
+        << QStringList{aRead, u"3333333333|Gone|8|1|1899-12-30 00:00:00|unticked|ENDED"_s};
+    QTest::newRow("lower-case true is unticked")
+        << Block(" 1111111111 ", "First", " 12.5 ", " 3 ", "12/15/2026 6:30:00 PM", "true")
+        << QStringList{u"1111111111|First|12.5|3|2026-12-15 18:30:00|unticked|"_s};
+    QTest::newRow("True with a blank is unticked")
+        << Block(" 1111111111 ", "First", " 12.5 ", " 3 ", "12/15/2026 6:30:00 PM", "True ")
+        << QStringList{u"1111111111|First|12.5|3|2026-12-15 18:30:00|unticked|"_s};
+    QTest::newRow("end time that does not read keeps the one before")
+        << a + Block(" 2222222222 ", "Second", " 0 ", " 0 ", "someday", "False")
+        << QStringList{aRead, u"2222222222|Second|0|0|2026-12-15 18:30:00|unticked|"_s};
+    QTest::newRow("first end time that does not read is zero")
+        << Block(" 2222222222 ", "Second", " 0 ", " 0 ", "", "False")
+        << QStringList{u"2222222222|Second|0|0|1899-12-30 00:00:00|unticked|"_s};
+    QTest::newRow("price and bids without numbers are zero")
+        << Block(" 2222222222 ", "Second", "n/a", "none", "12/16/2026", "False") << QStringList{bRead};
+    QTest::newRow("bids half to even, price to 4 decimals")
+        << Block(" 2222222222 ", "Second", " 0.123456 ", " 2.5 ", "12/16/2026", "False")
+        << QStringList{u"2222222222|Second|0.1235|2|2026-12-16 00:00:00|unticked|"_s};
+    QTest::newRow("ended item") << Block(" 3333333333 ", "Gone", " 8 ", " 1 ", "12/30/1899", "False", "ENDED")
+                                << QStringList{u"3333333333|Gone|8|1|1899-12-30 00:00:00|unticked|ENDED"_s};
+    QTest::newRow("older code page title")
+        << Block(" 4444444444 ", "Caf\xe9 \x80 sign", " 1 ", " 1 ", "12/16/2026", "False")
+        << QStringList{u"4444444444|Café € sign|1|1|2026-12-16 00:00:00|unticked|"_s};
+    QTest::newRow("UTF-8 title") << Block(" 4444444444 ", "Café", " 1 ", " 1 ", "12/16/2026", "False")
+                                 << QStringList{u"4444444444|Café|1|1|2026-12-16 00:00:00|unticked|"_s};
+}
+
+void TestGroupFile::readingEdgeFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, items);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(DescribeAll(ParseItemFile(file)), items);
+}
+
+void TestGroupFile::fileNamesAndMarker()
+{
+    QCOMPARE(GroupFileName(0), u"GrpData0.bin"_s);
+    QCOMPARE(GroupFileName(7), u"GrpData7.bin"_s);
+    QCOMPARE(RunMarkerContent(), QByteArray("\" 174\"\r\n"));
+    QCOMPARE(ClosingBlock(), QByteArray("\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestGroupFile)
+#include "tst_groupfile.moc"
