@@ -75,7 +75,7 @@ void TestProgram::signalClosesWithSave()
     options.BrowserPath = u"xdg-open"_s;
     ConfigRecord config;
     config.SyncAccuracy = 3000;
-    config.ProgramSpeed = 5000;
+    config.ProgramSpeed = 1000; // the second awaiting row may wait for the next tick
     config.UpdateActive = true;
     config.MaxSnipeItems = 8;
     config.ColourScheme = 2;
