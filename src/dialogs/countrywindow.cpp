@@ -35,7 +35,8 @@ CountryWindow::CountryWindow(AppContext& ctx, QWidget* parent)
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(120 / 15, 720 / 15 - 1, (3960 - 120) / 15, 3);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->move(3360 / 15 - 20, 840 / 15);
+    // A button at its design place must still fit inside the window with this toolkit's margins.
+    m_ok->setGeometry(3360 / 15 - 8, 840 / 15 - 4, 52, 26);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &CountryWindow::OnOk);
 
