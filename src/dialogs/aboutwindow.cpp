@@ -53,6 +53,8 @@ AboutWindow::AboutWindow(AppContext& ctx, QWidget* parent)
     m_version->setStyleSheet(QStringLiteral("color: red;"));
     m_released->setObjectName(QStringLiteral("Label4"));
     m_released->setAlignment(Qt::AlignCenter);
+    m_released->setWordWrap(true);
+    infoLayout->setContentsMargins(4, 4, 4, 4);
     infoLayout->addWidget(m_version);
     infoLayout->addWidget(m_released);
 
