@@ -13,8 +13,7 @@
 
 namespace {
 
-template <typename F>
-double NanosPerRun(F&& run, int rounds)
+template <typename F> double NanosPerRun(F&& run, int rounds)
 {
     // Warm up, then take the best of five batches to keep scheduler noise out of the figure.
     for (int i = 0; i < rounds / 10 + 1; ++i)

@@ -44,10 +44,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Talvon"));
     QApplication::setApplicationName(QStringLiteral("Talvon"));
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(TALVON_VERSION_MAJOR)
-                                            .arg(TALVON_VERSION_MINOR)
-                                            .arg(TALVON_VERSION_PATCH));
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(TALVON_VERSION_MAJOR).arg(TALVON_VERSION_MINOR).arg(TALVON_VERSION_PATCH));
     QApplication::setQuitOnLastWindowClosed(false);
 
     MainWindow window;

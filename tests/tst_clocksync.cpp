@@ -101,8 +101,9 @@ void TestClockSync::noLocalTime()
 void TestClockSync::unreadableTimeStoresNothing()
 {
     QVERIFY(!ReferenceTimeText(u"no marker"_s).has_value());
-    QCOMPARE(ReferenceTimeText(u"<th>Local Time</th><td><b>Today is December 13, 00:30:11 2026</b>"_s).value_or(QString()),
-             u"December 13, 2026 00:30:11"_s);
+    QCOMPARE(
+        ReferenceTimeText(u"<th>Local Time</th><td><b>Today is December 13, 00:30:11 2026</b>"_s).value_or(QString()),
+        u"December 13, 2026 00:30:11"_s);
     // A page with "Local Time" whose time does not read as a date: the offset in use stays, nothing is stored.
     SiteHarness h;
     h.ctx().state.ClockOffset = 42;
@@ -113,8 +114,8 @@ void TestClockSync::unreadableTimeStoresNothing()
         connect(socket, &QTcpSocket::readyRead, socket, [socket] {
             socket->readAll();
             const QByteArray body = "<th>Local Time</th><td><b>Today is Blursday 99, 25:61:00 20XX</b>";
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
-                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
             socket->disconnectFromHost();
         });
     });

@@ -65,10 +65,9 @@ void TestCycle::minuteMarks()
         if (!status.isEmpty())
             marks << QString::number(tick) + u": "_s + status;
     }
-    QCOMPARE(marks, QStringList({u"11: 4 mins remaining until next update"_s,
-                                 u"22: 3 mins remaining until next update"_s,
-                                 u"33: 2 mins remaining until next update"_s,
-                                 u"44: 1 mins remaining until next update"_s}));
+    QCOMPARE(marks,
+             QStringList({u"11: 4 mins remaining until next update"_s, u"22: 3 mins remaining until next update"_s,
+                          u"33: 2 mins remaining until next update"_s, u"44: 1 mins remaining until next update"_s}));
 }
 
 void TestCycle::updatesTurnedOff()

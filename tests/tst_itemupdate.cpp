@@ -220,8 +220,8 @@ void TestItemUpdate::busyFetcherGivesEmptyPage()
         UpdateItem(h.ctx(), 110000000008);
         inner = true;
     });
-    QVERIFY(h.fetcher.FetchPage(h.site.baseUrl().toString() + u"/ws/eBayISAPI.dll?ViewItem&item=110000000009"_s)
-                .isEmpty());
+    QVERIFY(
+        h.fetcher.FetchPage(h.site.baseUrl().toString() + u"/ws/eBayISAPI.dll?ViewItem&item=110000000009"_s).isEmpty());
     QVERIFY(inner);
     QCOMPARE(h.ItemRequests(110000000008), 0);
     QCOMPARE(h.ctx().state.FetchAttempts, 2);

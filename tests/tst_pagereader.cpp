@@ -67,45 +67,45 @@ void TestPageReader::readers_data()
     QTest::addColumn<QString>("endTime");
 
     const Auction withBids = MakeAuction(false, 3);
-    QTest::newRow("US, current bid") << BuildItemPage(withBids, Layout::Us, SiteNow) << int(Site::US)
-                                     << withBids.title << qint64(12225000) << false << 3
-                                     << ExpectedEnd(withBids, Layout::Us);
-    QTest::newRow("UK, current bid in pounds") << BuildItemPage(withBids, Layout::Uk, SiteNow) << int(Site::UK)
-                                               << withBids.title << qint64(12225000) << false << 3
-                                               << ExpectedEnd(withBids, Layout::Uk);
+    QTest::newRow("US, current bid") << BuildItemPage(withBids, Layout::Us, SiteNow) << int(Site::US) << withBids.title
+                                     << qint64(12225000) << false << 3 << ExpectedEnd(withBids, Layout::Us);
+    QTest::newRow("UK, current bid in pounds")
+        << BuildItemPage(withBids, Layout::Uk, SiteNow) << int(Site::UK) << withBids.title << qint64(12225000) << false
+        << 3 << ExpectedEnd(withBids, Layout::Uk);
     const Auction noBids = MakeAuction(false, 0);
-    QTest::newRow("US, starting bid, 0 bids") << BuildItemPage(noBids, Layout::Us, SiteNow) << int(Site::US)
-                                              << noBids.title << qint64(9990000) << false << 0
-                                              << ExpectedEnd(noBids, Layout::Us);
+    QTest::newRow("US, starting bid, 0 bids")
+        << BuildItemPage(noBids, Layout::Us, SiteNow) << int(Site::US) << noBids.title << qint64(9990000) << false << 0
+        << ExpectedEnd(noBids, Layout::Us);
     const Auction twelve = MakeAuction(false, 12);
     QTest::newRow("12 bids") << BuildItemPage(twelve, Layout::Us, SiteNow) << int(Site::US) << twelve.title
                              << qint64(99900 + 11 * 11175) * 100 << false << 12 << ExpectedEnd(twelve, Layout::Us);
     const Auction fixed = MakeAuction(true, 0);
-    QTest::newRow("US, fixed price with symbol") << BuildItemPage(fixed, Layout::Us, SiteNow) << int(Site::US)
-                                                 << fixed.title << qint64(72500) << true << 0
-                                                 << ExpectedEnd(fixed, Layout::Us);
+    QTest::newRow("US, fixed price with symbol")
+        << BuildItemPage(fixed, Layout::Us, SiteNow) << int(Site::US) << fixed.title << qint64(72500) << true << 0
+        << ExpectedEnd(fixed, Layout::Us);
     QTest::newRow("UK, fixed price under a dollar locale")
         << BuildItemPage(fixed, Layout::Uk, SiteNow) << int(Site::UK) << fixed.title << qint64(72500) << true << 0
         << ExpectedEnd(fixed, Layout::Uk);
     ItemPageOptions noSymbol;
     noSymbol.omitCurrencySymbol = true;
-    QTest::newRow("fixed price without symbol") << BuildItemPage(fixed, Layout::Us, SiteNow, noSymbol)
-                                                << int(Site::US) << fixed.title << qint64(0) << true << 0
-                                                << ExpectedEnd(fixed, Layout::Us);
+    QTest::newRow("fixed price without symbol")
+        << BuildItemPage(fixed, Layout::Us, SiteNow, noSymbol) << int(Site::US) << fixed.title << qint64(0) << true << 0
+        << ExpectedEnd(fixed, Layout::Us);
     ItemPageOptions noPoint;
     noPoint.priceWithoutPoint = true;
-    QTest::newRow("price without a point") << BuildItemPage(withBids, Layout::Us, SiteNow, noPoint) << int(Site::US)
-                                           << withBids.title << qint64(0) << false << 3
-                                           << ExpectedEnd(withBids, Layout::Us);
+    QTest::newRow("price without a point")
+        << BuildItemPage(withBids, Layout::Us, SiteNow, noPoint) << int(Site::US) << withBids.title << qint64(0)
+        << false << 3 << ExpectedEnd(withBids, Layout::Us);
     ItemPageOptions farBid;
     farBid.bidCountAwayFromLink = true;
-    QTest::newRow("'>' too far before 'bid'") << BuildItemPage(twelve, Layout::Us, SiteNow, farBid) << int(Site::US)
-                                              << twelve.title << qint64(99900 + 11 * 11175) * 100 << false << 0
-                                              << ExpectedEnd(twelve, Layout::Us);
+    QTest::newRow("'>' too far before 'bid'")
+        << BuildItemPage(twelve, Layout::Us, SiteNow, farBid) << int(Site::US) << twelve.title
+        << qint64(99900 + 11 * 11175) * 100 << false << 0 << ExpectedEnd(twelve, Layout::Us);
     ItemPageOptions lineBreak;
     lineBreak.lineBreakInTitle = true;
     QTest::newRow("title with a line break, US")
-        << BuildItemPage(withBids, Layout::Us, SiteNow, lineBreak) << int(Site::US) << withBids.title << qint64(12225000) << false << 3 << ExpectedEnd(withBids, Layout::Us);
+        << BuildItemPage(withBids, Layout::Us, SiteNow, lineBreak) << int(Site::US) << withBids.title
+        << qint64(12225000) << false << 3 << ExpectedEnd(withBids, Layout::Us);
     ItemPageOptions noEnd;
     noEnd.omitEndTime = true;
     QTest::newRow("end time missing") << BuildItemPage(withBids, Layout::Uk, SiteNow, noEnd) << int(Site::UK)

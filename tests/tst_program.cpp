@@ -20,8 +20,8 @@ namespace {
 QByteArray Block(const QByteArray& number, const QByteArray& title, const QByteArray& end)
 {
     const bool awaiting = title == "New item awaiting update...";
-    return " " + number + " \r\n" + title + "\r\n " + (awaiting ? "0" : "12.5") + " \r\n " + (awaiting ? "0" : "1")
-        + " \r\n" + end + "\r\nFalse\r\n\r\n";
+    return " " + number + " \r\n" + title + "\r\n " + (awaiting ? "0" : "12.5") + " \r\n " + (awaiting ? "0" : "1") +
+           " \r\n" + end + "\r\nFalse\r\n\r\n";
 }
 
 } // namespace
@@ -87,10 +87,10 @@ void TestProgram::signalClosesWithSave()
     TestProfile::WriteFile(data + ConfigFileName, PackConfig(config));
     TestProfile::WriteFile(data + RunMarkerFileName, RunMarkerContent());
     TestProfile::WriteFile(data + u"GrpData0.bin"_s,
-                           Block("110000000081", "Ended vase", "12/30/1899").replace("\r\n\r\n", "\r\nENDED\r\n")
-                               + Block("110000000080", "New item awaiting update...", "12/30/1899")
-                               + Block("110000000082", "New item awaiting update...", "12/30/1899")
-                               + QByteArray("\r\n").repeated(7));
+                           Block("110000000081", "Ended vase", "12/30/1899").replace("\r\n\r\n", "\r\nENDED\r\n") +
+                               Block("110000000080", "New item awaiting update...", "12/30/1899") +
+                               Block("110000000082", "New item awaiting update...", "12/30/1899") +
+                               QByteArray("\r\n").repeated(7));
 
     QProcess talvon;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

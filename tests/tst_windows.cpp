@@ -110,8 +110,8 @@ void TestWindows::aboutWindowHoldsBackTheTick()
     QVERIFY(h.window->Load());
     h.window->Timer1()->stop();
     h.ctx().state.GroupName = u"Cameras"_s;
-    h.ctx().list->AppendRow({u"110000000401"_s, u"Lot"_s, u"$1.00"_s, u"1"_s, u"old"_s,
-                             FormatGeneralDate(h.clock.Now().addSecs(7200))});
+    h.ctx().list->AppendRow(
+        {u"110000000401"_s, u"Lot"_s, u"$1.00"_s, u"1"_s, u"old"_s, FormatGeneralDate(h.clock.Now().addSecs(7200))});
     AboutWindow* about = h.window->ShowAboutWindow();
     QVERIFY(h.ctx().state.DialogOpen);
     QCOMPARE(about->windowTitle(), u"Talvon"_s);

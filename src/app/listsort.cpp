@@ -18,7 +18,7 @@ void ColumnSort(AppContext& ctx, int column)
     list.SetSortingOn(false);
     ctx.state.SortColumn = static_cast<qint16>(column);
     list.SetSortOrder(list.SortOrder() == WatchListModel::Order::Ascending ? WatchListModel::Order::Descending
-                                                                          : WatchListModel::Order::Ascending);
+                                                                           : WatchListModel::Order::Ascending);
     list.SetSortKey(column);
     list.SetSortingOn(true);
     list.SortAgain();

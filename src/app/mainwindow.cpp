@@ -45,9 +45,14 @@ int ToPixels(int twips)
 } // namespace
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
-    : QMainWindow(parent), m_lockPath(services.lockPath), m_model(new WatchListModel(this)),
-      m_view(new QTreeView(this)), m_timer1(new QTimer(this)), m_timer2(new QTimer(this)),
-      m_clockTimer(new QTimer(this)), m_menu(new QMenu(QStringLiteral("MENU"), this))
+    : QMainWindow(parent)
+    , m_lockPath(services.lockPath)
+    , m_model(new WatchListModel(this))
+    , m_view(new QTreeView(this))
+    , m_timer1(new QTimer(this))
+    , m_timer2(new QTimer(this))
+    , m_clockTimer(new QTimer(this))
+    , m_menu(new QMenu(QStringLiteral("MENU"), this))
 {
     if (!services.clock)
         m_ownClock = std::make_unique<Clock>();

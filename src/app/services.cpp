@@ -25,12 +25,11 @@ void PauseMs(AppContext& ctx, qint32 ms)
     Pause(*ctx.clock, ms);
 }
 
-void LogError(AppContext& ctx, qint32 number, const QString& description, const QString& module,
-              const QString& data)
+void LogError(AppContext& ctx, qint32 number, const QString& description, const QString& module, const QString& data)
 {
-    const QString line = FormatGeneralDate(ctx.clock->Now()) + QStringLiteral(" Err No: ") + QString::number(number)
-        + QStringLiteral(" Desc: ") + description + QStringLiteral(" in module: ") + module
-        + QStringLiteral(" Data: ") + data + QStringLiteral("\r\n");
+    const QString line = FormatGeneralDate(ctx.clock->Now()) + QStringLiteral(" Err No: ") + QString::number(number) +
+                         QStringLiteral(" Desc: ") + description + QStringLiteral(" in module: ") + module +
+                         QStringLiteral(" Data: ") + data + QStringLiteral("\r\n");
     QFile log(ctx.state.DataPath + QStringLiteral("ErrorLog.txt"));
     if (log.open(QIODevice::WriteOnly | QIODevice::Append))
         log.write(EncodeFileText(line));

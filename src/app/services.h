@@ -14,8 +14,7 @@ void SetStatus(AppContext& ctx, const QString& text);
 // Waits while handling events (see Pause).
 void PauseMs(AppContext& ctx, qint32 ms);
 // Appends one entry to "ErrorLog.txt" in the data folder; a log that cannot be written is passed over.
-void LogError(AppContext& ctx, qint32 number, const QString& description, const QString& module,
-              const QString& data);
+void LogError(AppContext& ctx, qint32 number, const QString& description, const QString& module, const QString& data);
 
 // Sum of the "High bid" cells of the rows whose "Bids" is above 0, pausing 10 ms after each row;
 // rows removed meanwhile shorten the walk.

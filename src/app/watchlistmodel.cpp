@@ -9,7 +9,10 @@
 
 #include "platform/regional.h"
 
-WatchListModel::WatchListModel(QObject* parent) : QAbstractTableModel(parent) {}
+WatchListModel::WatchListModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 int WatchListModel::rowCount(const QModelIndex& parent) const
 {
@@ -70,8 +73,8 @@ Qt::ItemFlags WatchListModel::flags(const QModelIndex& index) const
 QString WatchListModel::Header(int column)
 {
     static const std::array<QString, ColumnCount> headers = {
-        QStringLiteral("Item #"), QStringLiteral("Description"), QStringLiteral("High bid"),
-        QStringLiteral("Bids"), QStringLiteral("Time remaining"), QStringLiteral("Ends")};
+        QStringLiteral("Item #"), QStringLiteral("Description"),    QStringLiteral("High bid"),
+        QStringLiteral("Bids"),   QStringLiteral("Time remaining"), QStringLiteral("Ends")};
     return headers.at(column);
 }
 

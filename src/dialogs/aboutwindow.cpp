@@ -24,13 +24,14 @@ QRect Twips(int left, int top, int width, int height)
 } // namespace
 
 AboutWindow::AboutWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx),
-      m_version(new QLabel(QStringLiteral("Talvon v%1.%2.%3")
+    : QDialog(parent, Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_ctx(ctx)
+    , m_version(new QLabel(QStringLiteral("Talvon v%1.%2.%3")
                                .arg(TALVON_VERSION_MAJOR)
                                .arg(TALVON_VERSION_MINOR)
-                               .arg(TALVON_VERSION_PATCH))),
-      m_released(new QLabel(QStringLiteral("Released: ") + QStringLiteral(TALVON_RELEASE_DATE))),
-      m_ok(new QPushButton(QStringLiteral("OK"), this))
+                               .arg(TALVON_VERSION_PATCH)))
+    , m_released(new QLabel(QStringLiteral("Released: ") + QStringLiteral(TALVON_RELEASE_DATE)))
+    , m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Talvon"));
@@ -62,10 +63,10 @@ AboutWindow::AboutWindow(AppContext& ctx, QWidget* parent)
     legal->setObjectName(QStringLiteral("Frame1"));
     legal->setGeometry(Twips(45, 1560, 2775, 3135));
     auto* legalLayout = new QVBoxLayout(legal);
-    auto* notice = new QLabel(QStringLiteral(
-        "Warning: this computer program is protected by copyright law. Unauthorised reproduction or "
-        "distribution of this program, or of any part of it, may result in severe civil and criminal "
-        "penalties, and will be prosecuted to the maximum extent possible under the law."));
+    auto* notice = new QLabel(
+        QStringLiteral("Warning: this computer program is protected by copyright law. Unauthorised reproduction or "
+                       "distribution of this program, or of any part of it, may result in severe civil and criminal "
+                       "penalties, and will be prosecuted to the maximum extent possible under the law."));
     notice->setObjectName(QStringLiteral("Label8"));
     notice->setWordWrap(true);
     QFont small = notice->font();

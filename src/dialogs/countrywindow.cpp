@@ -2,9 +2,9 @@
 #include "countrywindow.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -14,10 +14,11 @@
 #include "storage/settings.h"
 
 CountryWindow::CountryWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx),
-      m_option1(new QRadioButton(QStringLiteral("US (ebay.com)"), this)),
-      m_option2(new QRadioButton(QStringLiteral("UK (ebay.co.uk)"), this)),
-      m_ok(new QPushButton(QStringLiteral("OK"), this))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_ctx(ctx)
+    , m_option1(new QRadioButton(QStringLiteral("US (ebay.com)"), this))
+    , m_option2(new QRadioButton(QStringLiteral("UK (ebay.co.uk)"), this))
+    , m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("frmCountry"));
     setWindowTitle(QStringLiteral("Select your country"));

@@ -59,9 +59,9 @@ bool SyncClock(AppContext& ctx)
     st.ScanPos = 0;
     st.SyncTickCount = ctx.clock->TickCount();
     if (!ctx.fetcher->StillExecuting()) {
-        st.PageUrl = HostBase(ctx, Host::Time)
-            + (st.Country == u"UK" ? QStringLiteral("/location2.php3/Europe/London")
-                                   : QStringLiteral("/location5.php3/America/Los_Angeles"));
+        st.PageUrl =
+            HostBase(ctx, Host::Time) + (st.Country == u"UK" ? QStringLiteral("/location2.php3/Europe/London")
+                                                             : QStringLiteral("/location5.php3/America/Los_Angeles"));
         st.PageText = ctx.fetcher->FetchPage(st.PageUrl);
     }
 

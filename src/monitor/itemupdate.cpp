@@ -72,8 +72,8 @@ bool RowDiffers(AppContext& ctx, int row, Site site)
     // A comparison that cannot be made counts as a change.
     if (!title || !price || !bids || !shownPrice)
         return true;
-    return ctx.list->Text(row, Col::Description) != *title || *price != *shownPrice
-        || LeadingNumber(ctx.list->Text(row, Col::Bids)) != *bids;
+    return ctx.list->Text(row, Col::Description) != *title || *price != *shownPrice ||
+           LeadingNumber(ctx.list->Text(row, Col::Bids)) != *bids;
 }
 
 } // namespace
@@ -114,8 +114,8 @@ bool UpdateItem(AppContext& ctx, double number)
 
     const QString timeLeft = list.Text(row, Col::TimeRemaining);
     const QString ends = list.Text(row, Col::Ends);
-    if (timeLeft == TextEnded && ends != TextAwaitingTime && list.Text(row, Col::Description) != TextAwaitingTitle
-        && st.Options.RemoveEnded) {
+    if (timeLeft == TextEnded && ends != TextAwaitingTime && list.Text(row, Col::Description) != TextAwaitingTitle &&
+        st.Options.RemoveEnded) {
         list.RemoveRow(row);
         --st.ItemCount;
         return Finish(ctx, true);

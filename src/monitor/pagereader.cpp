@@ -149,8 +149,8 @@ std::optional<QString> ExtractEndTime(QStringView page, Site site)
         return Chars(page, e + 9, 19).trimmed().toString();
     if (e + 10 > std::numeric_limits<qint16>::max())
         return std::nullopt;
-    return Chars(page, e + 15, 2).toString() + u'-' + Chars(page, e + 11, 3).toString() + u'-'
-        + Chars(page, e + 18, 11).toString();
+    return Chars(page, e + 15, 2).toString() + u'-' + Chars(page, e + 11, 3).toString() + u'-' +
+           Chars(page, e + 18, 11).toString();
 }
 
 ItemPage ReadItemPage(QStringView page, Site site)

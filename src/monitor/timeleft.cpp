@@ -28,7 +28,8 @@ QString TwoDigits(qint64 value)
 
 QDateTime CorrectedNow(const AppContext& ctx)
 {
-    const qint64 shift = static_cast<qint64>(ctx.state.ClockOffset) + static_cast<qint64>(ctx.state.TimeZoneAdjust) * 3600;
+    const qint64 shift =
+        static_cast<qint64>(ctx.state.ClockOffset) + static_cast<qint64>(ctx.state.TimeZoneAdjust) * 3600;
     return ctx.clock->Now().addSecs(shift);
 }
 
@@ -65,8 +66,8 @@ QString FormatTimeLeft(const QDateTime& now, const QDateTime& end)
     if (m == 1)
         text = QStringLiteral(">>>  01 min, ");
     else
-        text = (m < 10 ? QStringLiteral(">>>  0") : QStringLiteral(">>>  ")) + QString::number(m)
-            + QStringLiteral(" mins, ");
+        text = (m < 10 ? QStringLiteral(">>>  0") : QStringLiteral(">>>  ")) + QString::number(m) +
+               QStringLiteral(" mins, ");
     const qint64 s = secs - m * 60;
     if (s >= 60)
         text += QStringLiteral("59 secs");

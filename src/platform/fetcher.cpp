@@ -24,7 +24,9 @@ QByteArray CharsetOf(const QNetworkReply& reply)
 
 } // namespace
 
-PageFetcher::PageFetcher(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this))
+PageFetcher::PageFetcher(QObject* parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }

@@ -4,8 +4,8 @@
 #include "paths.h"
 
 InstanceLock::InstanceLock(const QString& lockPath)
-    : m_lock(std::make_unique<QLockFile>(lockPath.isEmpty() ? RuntimePath() + QStringLiteral("/talvon.lock")
-                                                            : lockPath))
+    : m_lock(
+          std::make_unique<QLockFile>(lockPath.isEmpty() ? RuntimePath() + QStringLiteral("/talvon.lock") : lockPath))
 {
     // A live process keeps the lock whatever its age; only a dead owner's lock is stale.
     m_lock->setStaleLockTime(0);

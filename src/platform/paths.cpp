@@ -31,6 +31,7 @@ QString DefaultAlertSoundPath()
         if (QFileInfo::exists(candidate))
             return QFileInfo(candidate).canonicalFilePath();
     }
-    const QString shared = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("talvon/alert.wav"));
+    const QString shared =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("talvon/alert.wav"));
     return shared.isEmpty() ? candidates.first() : shared;
 }

@@ -32,8 +32,7 @@ public:
 protected:
     virtual Answer ShowQuestion(const QString& text, const QString& title);
     virtual void ShowInformation(const QString& text, const QString& title);
-    virtual std::optional<QString> ShowInput(const QString& prompt, const QString& title,
-                                             const QString& defaultText);
+    virtual std::optional<QString> ShowInput(const QString& prompt, const QString& title, const QString& defaultText);
     virtual std::optional<QString> ShowOpenFile(const QString& title, const QString& folder, const QString& filter);
 
 private:

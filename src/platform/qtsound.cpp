@@ -15,7 +15,11 @@ constexpr int StartLimitMs = 1500;
 
 } // namespace
 
-QtSoundPlayer::QtSoundPlayer(QObject* parent) : QObject(parent), m_beep([] { QApplication::beep(); }) {}
+QtSoundPlayer::QtSoundPlayer(QObject* parent)
+    : QObject(parent)
+    , m_beep([] { QApplication::beep(); })
+{
+}
 
 QtSoundPlayer::~QtSoundPlayer() = default;
 

@@ -38,7 +38,10 @@ void RecordWriter::Bytes(const QByteArray& bytes)
     m_data.append(bytes);
 }
 
-RecordReader::RecordReader(QByteArray data) : m_data(std::move(data)) {}
+RecordReader::RecordReader(QByteArray data)
+    : m_data(std::move(data))
+{
+}
 
 QByteArray RecordReader::take(int count)
 {

@@ -24,8 +24,9 @@ double ReadRadixNumber(QStringView text, qsizetype from, int radix)
         if (IsSkippedBlank(c))
             continue;
         const int digit = c.isDigit() ? c.digitValue()
-            : (radix == 16 && c.toUpper() >= u'A' && c.toUpper() <= u'F') ? c.toUpper().unicode() - u'A' + 10
-                                                                            : -1;
+                          : (radix == 16 && c.toUpper() >= u'A' && c.toUpper() <= u'F')
+                              ? c.toUpper().unicode() - u'A' + 10
+                              : -1;
         if (digit < 0 || digit >= radix)
             break;
         value = value * radix + digit;
@@ -191,8 +192,8 @@ double RoundHalfEven(double value)
 std::optional<qint16> ToInt16(double value)
 {
     const double rounded = RoundHalfEven(value);
-    if (!std::isfinite(rounded) || rounded < std::numeric_limits<qint16>::min()
-        || rounded > std::numeric_limits<qint16>::max())
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<qint16>::min() ||
+        rounded > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return static_cast<qint16>(rounded);
 }
@@ -200,8 +201,8 @@ std::optional<qint16> ToInt16(double value)
 std::optional<qint32> ToInt32(double value)
 {
     const double rounded = RoundHalfEven(value);
-    if (!std::isfinite(rounded) || rounded < std::numeric_limits<qint32>::min()
-        || rounded > std::numeric_limits<qint32>::max())
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<qint32>::min() ||
+        rounded > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return static_cast<qint32>(rounded);
 }
@@ -322,10 +323,10 @@ std::optional<QDateTime> ParseDateTime(QStringView input)
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QString hms = u"hh:mm:ss"_s;
     static const QList<DateTimeFormat> englishFormats = {
-        {u"dd-MMM-yy"_s, hms}, {u"d-MMM-yy"_s, hms}, {u"dd-MMM-yyyy"_s, hms}, {u"d-MMM-yyyy"_s, hms},
-        {u"dd-MMM-yy"_s, {}}, {u"dd-MMM-yyyy"_s, {}}, {u"MMMM d, yyyy"_s, hms}, {u"MMMM d yyyy"_s, hms},
-        {u"MMM d, yyyy"_s, hms}, {u"MMM d yyyy"_s, hms}, {u"d MMMM yyyy"_s, hms}, {u"d MMM yyyy"_s, hms},
-        {u"yyyy-MM-dd"_s, hms}, {u"yyyy-MM-dd"_s, hms, u'T'}, {u"yyyy-MM-dd"_s, {}}};
+        {u"dd-MMM-yy"_s, hms},   {u"d-MMM-yy"_s, hms},         {u"dd-MMM-yyyy"_s, hms},  {u"d-MMM-yyyy"_s, hms},
+        {u"dd-MMM-yy"_s, {}},    {u"dd-MMM-yyyy"_s, {}},       {u"MMMM d, yyyy"_s, hms}, {u"MMMM d yyyy"_s, hms},
+        {u"MMM d, yyyy"_s, hms}, {u"MMM d yyyy"_s, hms},       {u"d MMMM yyyy"_s, hms},  {u"d MMM yyyy"_s, hms},
+        {u"yyyy-MM-dd"_s, hms},  {u"yyyy-MM-dd"_s, hms, u'T'}, {u"yyyy-MM-dd"_s, {}}};
     if (auto value = TryFormats(text, englishFormats, english))
         return value;
 

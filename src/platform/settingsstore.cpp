@@ -15,8 +15,8 @@ QString EntryName(const QString& section, const QString& key)
 
 QString SettingsStore::FilePath(const QString& application)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Talvon/")
-        + application + QStringLiteral(".ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Talvon/") +
+           application + QStringLiteral(".ini");
 }
 
 QString SettingsStore::Read(const QString& application, const QString& section, const QString& key,
@@ -33,8 +33,7 @@ bool SettingsStore::Contains(const QString& application, const QString& section,
     return settings.contains(EntryName(section, key));
 }
 
-void SettingsStore::Write(const QString& application, const QString& section, const QString& key,
-                          const QString& value)
+void SettingsStore::Write(const QString& application, const QString& section, const QString& key, const QString& value)
 {
     QSettings settings(FilePath(application), QSettings::IniFormat);
     settings.setValue(EntryName(section, key), value);

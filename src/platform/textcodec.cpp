@@ -49,8 +49,8 @@ QByteArray EncodeFileText(const QString& text)
 QString DecodeBody(const QByteArray& bytes, const QByteArray& declaredCharset)
 {
     const QByteArray charset = declaredCharset.trimmed().toLower();
-    if (charset == "windows-1252" || charset == "cp1252" || charset == "iso-8859-1" || charset == "latin1"
-        || charset == "us-ascii" || charset == "iso8859-1")
+    if (charset == "windows-1252" || charset == "cp1252" || charset == "iso-8859-1" || charset == "latin1" ||
+        charset == "us-ascii" || charset == "iso8859-1")
         return DecodeCp1252(bytes);
     if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
         QStringDecoder decoder(charset.constData());

@@ -28,8 +28,7 @@ void WidgetPrompts::ShowInformation(const QString& text, const QString& title)
     box.exec();
 }
 
-std::optional<QString> WidgetPrompts::ShowInput(const QString& prompt, const QString& title,
-                                                const QString& defaultText)
+std::optional<QString> WidgetPrompts::ShowInput(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
     const QString text = QInputDialog::getText(Owner(m_parent), title, prompt, QLineEdit::Normal, defaultText, &ok);
@@ -38,8 +37,7 @@ std::optional<QString> WidgetPrompts::ShowInput(const QString& prompt, const QSt
     return text;
 }
 
-std::optional<QString> WidgetPrompts::ShowOpenFile(const QString& title, const QString& folder,
-                                                   const QString& filter)
+std::optional<QString> WidgetPrompts::ShowOpenFile(const QString& title, const QString& folder, const QString& filter)
 {
     const QString path = QFileDialog::getOpenFileName(Owner(m_parent), title, folder, filter);
     if (path.isEmpty())

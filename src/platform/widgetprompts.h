@@ -9,13 +9,15 @@ class QWidget;
 class WidgetPrompts : public Prompts
 {
 public:
-    explicit WidgetPrompts(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit WidgetPrompts(QWidget* parent = nullptr)
+        : m_parent(parent)
+    {
+    }
 
 protected:
     Answer ShowQuestion(const QString& text, const QString& title) override;
     void ShowInformation(const QString& text, const QString& title) override;
-    std::optional<QString> ShowInput(const QString& prompt, const QString& title,
-                                     const QString& defaultText) override;
+    std::optional<QString> ShowInput(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> ShowOpenFile(const QString& title, const QString& folder, const QString& filter) override;
 
 private:

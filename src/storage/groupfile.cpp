@@ -140,6 +140,7 @@ QList<ItemRecord> ParseItemFile(const QByteArray& bytes)
 
 QByteArray RunMarkerContent()
 {
-    return QByteArrayLiteral("\" ") + QByteArray::number(TALVON_VERSION_MAJOR) + QByteArray::number(TALVON_VERSION_MINOR)
-        + QByteArray::number(TALVON_VERSION_PATCH) + QByteArrayLiteral("\"\r\n");
+    return QByteArrayLiteral("\" ") + QByteArray::number(TALVON_VERSION_MAJOR) +
+           QByteArray::number(TALVON_VERSION_MINOR) + QByteArray::number(TALVON_VERSION_PATCH) +
+           QByteArrayLiteral("\"\r\n");
 }

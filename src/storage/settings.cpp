@@ -220,8 +220,8 @@ void ApplyDialupDefaults(AppContext& ctx)
 
 void AskConnection(AppContext& ctx)
 {
-    const auto answer = ctx.prompts->Question(QStringLiteral("Do you have a BROADBAND connection?"),
-                                              QStringLiteral("Talvon"));
+    const auto answer =
+        ctx.prompts->Question(QStringLiteral("Do you have a BROADBAND connection?"), QStringLiteral("Talvon"));
     if (answer == Prompts::Answer::Yes)
         ApplyBroadbandDefaults(ctx);
     else
@@ -246,12 +246,12 @@ QString HostBase(AppContext& ctx, Host host)
         const char16_t* real;
     };
     static constexpr Entry entries[] = {
-        {u"ITEM_US", u"https://cgi.ebay.com"},       {u"ITEM_UK", u"https://cgi.ebay.co.uk"},
+        {u"ITEM_US", u"https://cgi.ebay.com"},      {u"ITEM_UK", u"https://cgi.ebay.co.uk"},
         {u"SEARCH_US", u"https://search.ebay.com"}, {u"SEARCH_UK", u"https://search.ebay.co.uk"},
-        {u"TIME", u"https://time.talvon.example"},   {u"MAKER", u"https://www.talvon.example"}};
+        {u"TIME", u"https://time.talvon.example"},  {u"MAKER", u"https://www.talvon.example"}};
     const Entry& entry = entries[static_cast<int>(host)];
-    QString base = ctx.settings->Read(AppTavo, SectionHosts, QString::fromUtf16(entry.key),
-                                      QString::fromUtf16(entry.real));
+    QString base =
+        ctx.settings->Read(AppTavo, SectionHosts, QString::fromUtf16(entry.key), QString::fromUtf16(entry.real));
     while (base.endsWith(u'/'))
         base.chop(1);
     return base;

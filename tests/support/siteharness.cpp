@@ -22,8 +22,9 @@ SiteHarness::SiteHarness(qint16 updateMinutes, bool updateActive, bool syncTime)
     settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
     SeedSettings(updateMinutes, updateActive, syncTime);
     SyncClocks();
-    QObject::connect(window.get(), &MainWindow::PanelChanged, window.get(),
-                     [this](int panel, const QString& text) { panels.append({panel, text}); });
+    QObject::connect(window.get(), &MainWindow::PanelChanged, window.get(), [this](int panel, const QString& text) {
+        panels.append({panel, text});
+    });
     if (!window->Load())
         qFatal("the main window did not load");
     window->Timer1()->stop();
@@ -88,8 +89,8 @@ QString SiteHarness::Cell(qint64 number, int column) const
 
 int SiteHarness::ItemRequests(qint64 number) const
 {
-    return site.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item="_s + QString::number(number))
-        + site.requestCount(u"/uk/ws/eBayISAPI.dll?ViewItem&item="_s + QString::number(number));
+    return site.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item="_s + QString::number(number)) +
+           site.requestCount(u"/uk/ws/eBayISAPI.dll?ViewItem&item="_s + QString::number(number));
 }
 
 QStringList SiteHarness::PanelTexts(int panel) const
