@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The first run of the real program on a real X display, answered as a person would with the keyboard:
+// the connection question, the country window, then the main window; a SIGTERM saves, and the next start
+// asks nothing.
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include "platform/recordfile.h"
+#include "platform/settingsstore.h"
+#include "storage/settings.h"
+#include "testprofile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A private X server on a display it picks itself, kept up between the program's two starts.
+class XServer
+{
+public:
+    XServer()
+    {
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        // -noreset: without it the server starts over whenever its last client leaves, and a program started
+        // in that moment cannot connect.
+        m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
+                                   u"-nolisten"_s, u"tcp"_s});
+        if (!m_server.waitForStarted(10000))
+            return;
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
+        }
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_display = u":"_s + QString::fromLatin1(number);
+    }
+    ~XServer()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    QString Display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// The id of a visible window whose name matches, or an empty text.
+QString FindWindow(const QString& namePattern)
+{
+    QProcess search;
+    search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, namePattern});
+    search.waitForFinished(5000);
+    return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0);
+}
+
+bool PressReturn()
+{
+    return QProcess::execute(u"xdotool"_s, {u"key"_s, u"Return"_s}) == 0;
+}
+
+} // namespace
+
+class TestFirstRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstRunThenRestart();
+
+private:
+    std::unique_ptr<XServer> m_x;
+};
+
+void TestFirstRun::initTestCase()
+{
+    m_x = std::make_unique<XServer>();
+    QVERIFY2(!m_x->Display().isEmpty(), "Xvfb did not start");
+    qputenv("DISPLAY", m_x->Display().toLocal8Bit());
+}
+
+void TestFirstRun::firstRunThenRestart()
+{
+    TestProfile profile;
+    // No site answers: every address goes to a closed port on this machine.
+    SettingsStore settings;
+    for (const QString& key : {u"ITEM_US"_s, u"ITEM_UK"_s, u"SEARCH_US"_s, u"SEARCH_UK"_s, u"TIME"_s, u"MAKER"_s})
+        settings.Write(AppTavo, SectionHosts, key, u"http://127.0.0.1:9"_s);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"LANG"_s, u"en_US.UTF-8"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, profile.ConfigHome());
+    env.insert(u"XDG_DATA_HOME"_s, profile.DataHome());
+    env.insert(u"XDG_RUNTIME_DIR"_s, profile.RuntimeDir());
+
+    QProcess talvon;
+    talvon.setProcessEnvironment(env);
+    // Its messages go to the test's own output: a pipe nobody reads would stall the program once full.
+    talvon.setProcessChannelMode(QProcess::ForwardedChannels);
+    talvon.start(QStringLiteral(TALVON_BINARY), {});
+    QVERIFY(talvon.waitForStarted(10000));
+
+    // The connection question; Return answers with its default button, Yes.
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Talvon$"_s).isEmpty(), 20000);
+    QVERIFY(PressReturn());
+    // The country window; Return confirms the proposed UK.
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Select your country$"_s).isEmpty(), 20000);
+    QVERIFY(PressReturn());
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Talvon  \\[Default Group\\]  $"_s).isEmpty(), 20000);
+
+    const QString data = profile.DataPath();
+    QCOMPARE(settings.Read(AppTavo, SectionOptions, u"COUNTRY"_s), u"UK"_s);
+    QCOMPARE(UnpackOptions(ReadRecordFile(data + OptionsFileName)).UpdateMinutes, qint16(5));
+    QCOMPARE(UnpackConfig(ReadRecordFile(data + ConfigFileName)).MaxSnipeItems, qint16(8));
+
+    QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), SIGTERM), 0);
+    QVERIFY(talvon.waitForFinished(15000));
+    QCOMPARE(talvon.exitCode(), 0);
+    QCOMPARE(TestProfile::ReadFile(data + u"GrpData0.bin"_s), QByteArray("\r\n").repeated(7));
+    for (const QString& name : {OptionsFileName, ConfigFileName, SoundFileName})
+        QVERIFY2(QFile::exists(data + name), qPrintable(name));
+
+    // The next start asks nothing and shows the same (empty) group.
+    TestProfile::WriteFile(data + u"GrpData0.bin"_s,
+                           " 110000000001 \r\nWalnut box\r\n 12.5 \r\n 2 \r\n12/20/2030 10:00:00 AM\r\nTrue\r\n\r\n"
+                           "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    talvon.start(QStringLiteral(TALVON_BINARY), {});
+    QVERIFY(talvon.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Talvon  \\[Default Group\\]  $"_s).isEmpty(), 20000);
+    QVERIFY(FindWindow(u"^Talvon$"_s).isEmpty());
+    QVERIFY(FindWindow(u"^Select your country$"_s).isEmpty());
+    QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), SIGTERM), 0);
+    QVERIFY(talvon.waitForFinished(15000));
+    QVERIFY(TestProfile::ReadFile(data + u"GrpData0.bin"_s).startsWith(" 110000000001 \r\nWalnut box\r\n 12.5 \r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestFirstRun)
+#include "tst_x11_firstrun.moc"
