@@ -29,20 +29,10 @@
 #include "platform/qtsound.h"
 #include "platform/regional.h"
 #include "platform/settingsstore.h"
+#include "platform/twips.h"
 #include "platform/widgetprompts.h"
 #include "storage/groupstore.h"
 #include "storage/settings.h"
-
-namespace {
-
-constexpr int TwipsPerPixel = 15;
-
-int ToPixels(int twips)
-{
-    return twips / TwipsPerPixel;
-}
-
-} // namespace
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
     : QMainWindow(parent)
@@ -75,8 +65,8 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
 
     setObjectName(QStringLiteral("Talvon1"));
     setWindowTitle(QStringLiteral("Talvon"));
-    move(ToPixels(60), ToPixels(345));
-    resize(ToPixels(8505), ToPixels(2925));
+    move(Pixels(60), Pixels(345));
+    resize(Pixels(8505), Pixels(2925));
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -92,7 +82,7 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setFrameShape(QFrame::Box);
     m_view->setFrameShadow(QFrame::Plain);
-    m_view->setGeometry(0, 0, ToPixels(8295), ToPixels(2535));
+    m_view->setGeometry(0, 0, Pixels(8295), Pixels(2535));
     m_view->header()->setSectionsClickable(true);
     m_view->header()->setSectionsMovable(false);
     m_view->header()->setStretchLastSection(false);
@@ -102,7 +92,7 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     bar->setObjectName(QStringLiteral("SB1"));
     bar->setSizeGripEnabled(false);
     setStatusBar(bar);
-    const int widths[5] = {0, ToPixels(1058), ToPixels(2540), 0, 0};
+    const int widths[5] = {0, Pixels(1058), Pixels(2540), 0, 0};
     for (int i = 0; i < 5; ++i) {
         m_panels[i] = new QLabel(bar);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
@@ -161,7 +151,7 @@ bool MainWindow::Load()
     }
 
     for (int column = 0; column < WatchListModel::ColumnCount; ++column)
-        m_view->setColumnWidth(column, ToPixels(WatchListModel::WidthTwips(column)));
+        m_view->setColumnWidth(column, Pixels(WatchListModel::WidthTwips(column)));
     SetListBackground(SchemeColour(1));
     m_model->SetSortingOn(true);
     m_model->SetSortKey(WatchListModel::TimeRemaining);
@@ -193,7 +183,7 @@ void MainWindow::StartMonitoring()
         st.DataPath = DefaultDataPath();
         m_ctx.settings->Write(AppTavo, SectionDefinitions, QStringLiteral("PRGPATH"), st.DataPath);
     }
-    st.TimeoutMinutes = ToInt32(LeadingNumber(ReadOption(m_ctx, QStringLiteral("TMOUT")))).value_or(0);
+    st.TimeoutMinutes = ReadTimeoutMinutes(m_ctx);
     st.MaxGroups = 50;
     st.SyncAttempts = 3;
     st.UpdateTicks = 0;
@@ -286,14 +276,14 @@ void MainWindow::ApplyLayout()
         return;
     const int listWidth = width - 150;
     const int listHeight = height - 700;
-    m_view->setGeometry(0, 0, ToPixels(listWidth), ToPixels(listHeight));
+    m_view->setGeometry(0, 0, Pixels(listWidth), Pixels(listHeight));
     if (listWidth > 6000) {
         int d = 4950;
         if (LeadingNumber(ReadOption(m_ctx, QStringLiteral("SCREEN"))) == 1)
             d = 5050;
         else if (m_model->RowCount() * 250 + 380 > listHeight)
             d = 5200;
-        m_view->setColumnWidth(WatchListModel::Description, ToPixels(width - d));
+        m_view->setColumnWidth(WatchListModel::Description, Pixels(width - d));
     }
 }
 
@@ -331,8 +321,8 @@ QString MainWindow::PanelText(int panel) const
 
 void MainWindow::SetWindowPlacementTwips(int left, int top, int width, int height)
 {
-    move(ToPixels(left), ToPixels(top));
-    resize(qMax(1, ToPixels(width)), qMax(1, ToPixels(height)));
+    move(Pixels(left), Pixels(top));
+    resize(qMax(1, Pixels(width)), qMax(1, Pixels(height)));
 }
 
 QRect MainWindow::WindowPlacementTwips() const

@@ -13,15 +13,7 @@
 
 #include "app/context.h"
 #include "app/services.h"
-
-namespace {
-
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
-} // namespace
+#include "platform/twips.h"
 
 AboutWindow::AboutWindow(AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -36,16 +28,16 @@ AboutWindow::AboutWindow(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Talvon"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(5370 / 15, 4785 / 15);
+    setFixedSize(Pixels(5370), Pixels(4785));
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Picture1"));
-    picture->setGeometry(Twips(240, 75, 4935, 1455));
+    picture->setGeometry(PixelRect(240, 75, 4935, 1455));
     picture->setPixmap(Banner(picture->size()));
 
     auto* info = new QGroupBox(QStringLiteral("Info"), this);
     info->setObjectName(QStringLiteral("Frame2"));
-    info->setGeometry(Twips(2880, 1560, 2415, 1215));
+    info->setGeometry(PixelRect(2880, 1560, 2415, 1215));
     auto* infoLayout = new QVBoxLayout(info);
     m_version->setObjectName(QStringLiteral("Label1"));
     m_version->setAlignment(Qt::AlignCenter);
@@ -61,7 +53,7 @@ AboutWindow::AboutWindow(AppContext& ctx, QWidget* parent)
 
     auto* legal = new QGroupBox(QStringLiteral("Legal"), this);
     legal->setObjectName(QStringLiteral("Frame1"));
-    legal->setGeometry(Twips(45, 1560, 2775, 3135));
+    legal->setGeometry(PixelRect(45, 1560, 2775, 3135));
     auto* legalLayout = new QVBoxLayout(legal);
     auto* notice = new QLabel(
         QStringLiteral("Warning: this computer program is protected by copyright law. Unauthorised reproduction or "
@@ -77,7 +69,7 @@ AboutWindow::AboutWindow(AppContext& ctx, QWidget* parent)
     legalLayout->addStretch();
 
     m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setGeometry(Twips(3600, 3840, 1140, 735));
+    m_ok->setGeometry(PixelRect(3600, 3840, 1140, 735));
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &AboutWindow::OnOk);

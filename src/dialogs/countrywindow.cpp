@@ -11,6 +11,7 @@
 
 #include "app/context.h"
 #include "platform/settingsstore.h"
+#include "platform/twips.h"
 #include "storage/settings.h"
 
 CountryWindow::CountryWindow(AppContext& ctx, QWidget* parent)
@@ -24,20 +25,20 @@ CountryWindow::CountryWindow(AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("Select your country"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setFixedSize(4065 / 15, 1290 / 15);
+    setFixedSize(Pixels(4065), Pixels(1290));
     m_option2->setObjectName(QStringLiteral("Option2"));
-    m_option2->move(120 / 15, 240 / 15);
+    m_option2->move(Pixels(120), Pixels(240));
     m_option2->setChecked(true);
     m_option1->setObjectName(QStringLiteral("Option1"));
-    m_option1->move(2160 / 15, 240 / 15);
+    m_option1->move(Pixels(2160), Pixels(240));
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(120 / 15, 720 / 15 - 1, (3960 - 120) / 15, 3);
+    line->setGeometry(Pixels(120), Pixels(720) - 1, Pixels(3960 - 120), 3);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     // A button at its design place must still fit inside the window with this toolkit's margins.
-    m_ok->setGeometry(3360 / 15 - 8, 840 / 15 - 4, 52, 26);
+    m_ok->setGeometry(Pixels(3360) - 8, Pixels(840) - 4, 52, 26);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &CountryWindow::OnOk);
 

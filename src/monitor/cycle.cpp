@@ -44,6 +44,23 @@ void Countdown(AppContext& ctx)
     }
 }
 
+// Gives the queued numbers to the item update, oldest first, then empties the queue. The tick's drain shows
+// "BUSY" for each; the update pass's does not.
+void FeedQueue(AppContext& ctx, bool showBusy)
+{
+    SharedState& st = ctx.state;
+    const int n = qMin<int>(st.PendingCount, SharedState::PendingSlots);
+    for (int i = 0; i < n; ++i) {
+        if (showBusy)
+            ctx.shell->SetPanelText(2, TextBusy);
+        SetStatus(ctx, QStringLiteral("Updating Clipboard items..."));
+        UpdateItem(ctx, st.PendingItems[i]);
+        PauseMs(ctx, 10);
+    }
+    st.PendingCount = 0;
+    SetStatus(ctx, QString());
+}
+
 } // namespace
 
 void Housekeeping(AppContext& ctx)
@@ -65,16 +82,7 @@ void ClockStep(AppContext& ctx, const QString& status)
 
 void DrainQueue(AppContext& ctx)
 {
-    SharedState& st = ctx.state;
-    const int n = st.PendingCount;
-    for (int i = 0; i < n && i < SharedState::PendingSlots; ++i) {
-        ctx.shell->SetPanelText(2, TextBusy);
-        SetStatus(ctx, QStringLiteral("Updating Clipboard items..."));
-        UpdateItem(ctx, st.PendingItems[i]);
-        PauseMs(ctx, 10);
-    }
-    st.PendingCount = 0;
-    SetStatus(ctx, QString());
+    FeedQueue(ctx, true);
 }
 
 void Tick(AppContext& ctx)
@@ -171,14 +179,7 @@ void UpdateAll(AppContext& ctx)
         return;
     }
     if (st.PendingCount > 0) {
-        const int n = st.PendingCount;
-        for (int i = 0; i < n && i < SharedState::PendingSlots; ++i) {
-            SetStatus(ctx, QStringLiteral("Updating Clipboard items..."));
-            UpdateItem(ctx, st.PendingItems[i]);
-            PauseMs(ctx, 10);
-        }
-        st.PendingCount = 0;
-        SetStatus(ctx, QString());
+        FeedQueue(ctx, false);
         PauseMs(ctx, 10);
         if (!st.DialogOpen && !st.Closing)
             ctx.shell->SetPanelText(2, QString());
@@ -194,7 +195,7 @@ void MinuteTimer(AppContext& ctx)
     SharedState& st = ctx.state;
     --st.TimeoutMinutes;
     if (st.TimeoutMinutes <= 0) {
-        st.TimeoutMinutes = ToInt32(LeadingNumber(ReadOption(ctx, QStringLiteral("TMOUT")))).value_or(0);
+        st.TimeoutMinutes = ReadTimeoutMinutes(ctx);
         ctx.shell->SetTimer2Enabled(false);
     }
 }

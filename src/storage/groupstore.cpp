@@ -16,14 +16,9 @@
 
 namespace {
 
-QString FileIn(const AppContext& ctx, const QString& name)
-{
-    return ctx.state.DataPath + name;
-}
-
 void EnsureRunMarker(AppContext& ctx)
 {
-    const QString path = FileIn(ctx, RunMarkerFileName);
+    const QString path = DataFile(ctx, RunMarkerFileName);
     if (QFile::exists(path))
         return;
     QSaveFile file(path);
@@ -41,7 +36,7 @@ void ApplyGroupName(AppContext& ctx)
         SetCaption(ctx, ctx.state.GroupName);
         return;
     }
-    const auto record = ReadRecordNumber(FileIn(ctx, GroupNamesFileName), index);
+    const auto record = ReadRecordNumber(DataFile(ctx, GroupNamesFileName), index);
     if (!record) {
         // Missing name file or an index past its records: the default group's caption.
         SetCaption(ctx, QStringLiteral("Default Group"));
@@ -55,7 +50,7 @@ void ApplyGroupName(AppContext& ctx)
 void LoadRows(AppContext& ctx, bool& fileFound)
 {
     ctx.state.ItemCount = 0;
-    QFile file(FileIn(ctx, GroupFileName(ctx.state.Config.GroupIndex)));
+    QFile file(DataFile(ctx, GroupFileName(ctx.state.Config.GroupIndex)));
     fileFound = file.open(QIODevice::ReadOnly);
     if (!fileFound)
         return;
@@ -100,7 +95,7 @@ void LoadGroup(AppContext& ctx)
     PrepareStorage(ctx);
     EnsureRunMarker(ctx);
 
-    if (!QFile::exists(FileIn(ctx, OptionsFileName)) || !QFile::exists(FileIn(ctx, ConfigFileName))) {
+    if (!QFile::exists(DataFile(ctx, OptionsFileName)) || !QFile::exists(DataFile(ctx, ConfigFileName))) {
         AskConnection(ctx);
         ctx.shell->ShowCountryWindow();
         do {
@@ -115,7 +110,7 @@ void LoadGroup(AppContext& ctx)
 
     ReadOptions(ctx);
     ReadConfig(ctx);
-    if (QFile::exists(FileIn(ctx, SoundFileName))) {
+    if (QFile::exists(DataFile(ctx, SoundFileName))) {
         ReadSound(ctx);
     } else {
         st.AlertSound.SamplePath = DefaultSoundPath();
@@ -185,7 +180,7 @@ bool SaveGroup(AppContext& ctx)
         return false;
     };
 
-    QSaveFile file(FileIn(ctx, GroupFileName(st.Config.GroupIndex)));
+    QSaveFile file(DataFile(ctx, GroupFileName(st.Config.GroupIndex)));
     if (!file.open(QIODevice::WriteOnly)) {
         const FileFailure failure = DescribeFileError(FileError::OpenFailed);
         return fail(failure.number, failure.description);

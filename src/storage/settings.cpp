@@ -13,11 +13,6 @@ namespace {
 
 constexpr qint16 DefaultProgramSpeed = 5000;
 
-QString FileIn(const AppContext& ctx, const QString& name)
-{
-    return ctx.state.DataPath + name;
-}
-
 void ApplyCommonDefaults(AppContext& ctx)
 {
     OptionsRecord& o = ctx.state.Options;
@@ -142,22 +137,22 @@ SoundRecord UnpackSound(const QByteArray& record)
 
 FileError WriteOptions(AppContext& ctx)
 {
-    return WriteRecordFile(FileIn(ctx, OptionsFileName), PackOptions(ctx.state.Options));
+    return WriteRecordFile(DataFile(ctx, OptionsFileName), PackOptions(ctx.state.Options));
 }
 
 FileError WriteConfig(AppContext& ctx)
 {
-    return WriteRecordFile(FileIn(ctx, ConfigFileName), PackConfig(ctx.state.Config));
+    return WriteRecordFile(DataFile(ctx, ConfigFileName), PackConfig(ctx.state.Config));
 }
 
 FileError WriteSound(AppContext& ctx)
 {
-    return WriteRecordFile(FileIn(ctx, SoundFileName), PackSound(ctx.state.AlertSound));
+    return WriteRecordFile(DataFile(ctx, SoundFileName), PackSound(ctx.state.AlertSound));
 }
 
 void ReadOptions(AppContext& ctx)
 {
-    ctx.state.Options = UnpackOptions(ReadRecordFile(FileIn(ctx, OptionsFileName)));
+    ctx.state.Options = UnpackOptions(ReadRecordFile(DataFile(ctx, OptionsFileName)));
     // A zero interval would make every load re-place the window and the update pass run on every tick.
     if (ctx.state.Options.UpdateMinutes <= 0)
         ctx.state.Options.UpdateMinutes = 5;
@@ -165,7 +160,7 @@ void ReadOptions(AppContext& ctx)
 
 void ReadConfig(AppContext& ctx)
 {
-    ctx.state.Config = UnpackConfig(ReadRecordFile(FileIn(ctx, ConfigFileName)));
+    ctx.state.Config = UnpackConfig(ReadRecordFile(DataFile(ctx, ConfigFileName)));
     // A zero tick interval would spin the processor.
     if (ctx.state.Config.ProgramSpeed <= 0)
         ctx.state.Config.ProgramSpeed = DefaultProgramSpeed;
@@ -173,7 +168,17 @@ void ReadConfig(AppContext& ctx)
 
 void ReadSound(AppContext& ctx)
 {
-    ctx.state.AlertSound = UnpackSound(ReadRecordFile(FileIn(ctx, SoundFileName)));
+    ctx.state.AlertSound = UnpackSound(ReadRecordFile(DataFile(ctx, SoundFileName)));
+}
+
+QString DataFile(const AppContext& ctx, const QString& name)
+{
+    return ctx.state.DataPath + name;
+}
+
+qint32 ReadTimeoutMinutes(AppContext& ctx)
+{
+    return ToInt32(LeadingNumber(ReadOption(ctx, QStringLiteral("TMOUT")))).value_or(0);
 }
 
 QString ReadOption(AppContext& ctx, const QString& key, const QString& defaultValue)
@@ -188,8 +193,7 @@ void WriteOption(AppContext& ctx, const QString& key, const QString& value)
 
 void PrepareStorage(AppContext& ctx)
 {
-    const double minutes = RoundHalfEven(LeadingNumber(ReadOption(ctx, QStringLiteral("TMOUT"))));
-    ctx.state.TimeoutMinutes = ToInt32(minutes).value_or(0);
+    ctx.state.TimeoutMinutes = ReadTimeoutMinutes(ctx);
     if (ctx.state.TimeoutMinutes <= 0) {
         ctx.state.TimeoutMinutes = 5;
         WriteOption(ctx, QStringLiteral("TMOUT"), QStringLiteral("5"));

@@ -47,6 +47,12 @@ void ApplyDialupDefaults(AppContext& ctx);
 // Asks "Do you have a BROADBAND connection?" and applies the matching defaults.
 void AskConnection(AppContext& ctx);
 
+// A file of the data folder: the folder's path followed directly by the name.
+QString DataFile(const AppContext& ctx, const QString& name);
+
+// "TMOUT" as a whole number of minutes (0 when missing or no number).
+qint32 ReadTimeoutMinutes(AppContext& ctx);
+
 // A settings-store value of application Tavo, section OPTIONS.
 QString ReadOption(AppContext& ctx, const QString& key, const QString& defaultValue = QString());
 void WriteOption(AppContext& ctx, const QString& key, const QString& value);
