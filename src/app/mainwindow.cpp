@@ -106,15 +106,17 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
         else
             bar->addPermanentWidget(m_panels[i]);
     }
-    // The clock and date panels keep themselves.
+    // The clock and date panels keep themselves; they show minutes, so the timer wakes once a minute.
+    m_clockTimer->setSingleShot(true);
+    m_clockTimer->setTimerType(Qt::CoarseTimer);
     const auto showClock = [this] {
         const QDateTime now = QDateTime::currentDateTime();
         m_panels[3]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
         m_panels[4]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+        m_clockTimer->start((60 - now.time().second()) * 1000 - now.time().msec() + 50);
     };
-    showClock();
     connect(m_clockTimer, &QTimer::timeout, this, showClock);
-    m_clockTimer->start(1000);
+    showClock();
 
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(5000);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "regional.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -314,12 +315,42 @@ bool IsZeroDate(const QDateTime& value)
     return value == ZeroDate();
 }
 
+namespace {
+
+std::optional<QDateTime> ParseDateTimeUncached(const QString& text);
+
+} // namespace
+
 std::optional<QDateTime> ParseDateTime(QStringView input)
 {
     const QString text = input.trimmed().toString().simplified();
     if (text.isEmpty())
         return std::nullopt;
+    // The tick reads every row's end time again and again; the texts rarely change, and trying the formats
+    // is the costly part. The cache belongs to one locale and is bounded.
+    struct Cache
+    {
+        QString localeName;
+        QHash<QString, std::optional<QDateTime>> values;
+    };
+    static thread_local Cache cache;
+    const QString localeName = QLocale().name();
+    if (cache.localeName != localeName || cache.values.size() > 1024) {
+        cache.values.clear();
+        cache.localeName = localeName;
+    }
+    const auto found = cache.values.constFind(text);
+    if (found != cache.values.cend())
+        return *found;
+    const auto value = ParseDateTimeUncached(text);
+    cache.values.insert(text, value);
+    return value;
+}
 
+namespace {
+
+std::optional<QDateTime> ParseDateTimeUncached(const QString& text)
+{
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QString hms = u"hh:mm:ss"_s;
     static const QList<DateTimeFormat> englishFormats = {
@@ -342,6 +373,8 @@ std::optional<QDateTime> ParseDateTime(QStringView input)
     formats << DateTimeFormat{u"dd-MMM-yy"_s, hms} << DateTimeFormat{u"dd-MMM-yyyy"_s, hms};
     return TryFormats(text, formats, locale);
 }
+
+} // namespace
 
 QString FormatGeneralDate(const QDateTime& value)
 {
