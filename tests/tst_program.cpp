@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "app/context.h"
 #include "auctionsite.h"
 #include "platform/recordfile.h"
 #include "platform/settingsstore.h"
@@ -68,22 +69,15 @@ void TestProgram::signalClosesWithSave()
     settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
     settings.Write(AppKestrin, SectionDefinitions, u"FileVer"_s, u"173"_s);
     const QString data = profile.DataPath();
-    OptionsRecord options;
-    options.UpdateMinutes = 5;
-    options.SnipeSeconds = 5;
-    options.AlertMinutes = 15;
-    options.BrowserPath = u"xdg-open"_s;
-    ConfigRecord config;
-    config.SyncAccuracy = 3000;
+    // The settings records a broadband first run leaves, with a faster tick and a colour to find again.
+    AppContext ctx;
+    ctx.settings = &settings;
+    ApplyBroadbandDefaults(ctx);
+    ConfigRecord& config = ctx.state.Config;
+    config.SyncTime = false;
     config.ProgramSpeed = 1000; // the second awaiting row may wait for the next tick
-    config.UpdateActive = true;
-    config.MaxSnipeItems = 8;
     config.ColourScheme = 2;
-    config.WindowLeft = 1500;
-    config.WindowTop = 1500;
-    config.WindowWidth = 9000;
-    config.WindowHeight = 4000;
-    TestProfile::WriteFile(data + OptionsFileName, PackOptions(options));
+    TestProfile::WriteFile(data + OptionsFileName, PackOptions(ctx.state.Options));
     TestProfile::WriteFile(data + ConfigFileName, PackConfig(config));
     TestProfile::WriteFile(data + RunMarkerFileName, RunMarkerContent());
     TestProfile::WriteFile(data + u"GrpData0.bin"_s,

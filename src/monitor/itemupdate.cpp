@@ -78,11 +78,6 @@ bool RowDiffers(AppContext& ctx, int row, Site site)
 
 } // namespace
 
-QString NumberText(double number)
-{
-    return QString::number(number, 'f', 0);
-}
-
 QString ItemPageAddress(AppContext& ctx, double number)
 {
     const Host host = ctx.state.Country == u"UK" ? Host::ItemUk : Host::ItemUs;

@@ -7,8 +7,6 @@ struct AppContext;
 
 // The item-page address for an auction number on the chosen site.
 QString ItemPageAddress(AppContext& ctx, double number);
-// The auction number as a row's text: plain decimal digits.
-QString NumberText(double number);
 
 // The one routine that changes rows from the site: adds a row for a new number, otherwise fetches the
 // number's page and rewrites or removes its row. True when the call removed the row.

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "app/services.h"
+
 namespace {
 
 const QString TitleMarker = QStringLiteral("itemTitle\">");
@@ -52,7 +54,7 @@ bool IsValidItem(QStringView page)
 
 std::optional<QString> ExtractTitle(QStringView page, Site site)
 {
-    const QString none = QStringLiteral("New item awaiting update...");
+    const QString& none = TextAwaitingTitle;
     const qsizetype p1 = MarkerPosition(page, u"</script>", 1);
     if (p1 == 0)
         return none;

@@ -184,6 +184,11 @@ double LeadingNumber(QStringView text)
     return std::isfinite(value) ? value : 0;
 }
 
+QString NumberText(double number)
+{
+    return QString::number(number, 'f', 0);
+}
+
 double RoundHalfEven(double value)
 {
     // The default floating-point rounding mode rounds halves to even.

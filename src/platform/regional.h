@@ -19,6 +19,9 @@ constexpr Money MoneyUnit = 10000;
 // A text without such a number, or one too large for a double, gives 0.
 double LeadingNumber(QStringView text);
 
+// A whole number (an auction number) in plain decimal digits: no blanks, no grouping.
+QString NumberText(double number);
+
 // Nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double value);
 // Rounded (halves to even) and range-checked; no value instead of wrapping.

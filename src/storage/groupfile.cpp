@@ -15,11 +15,6 @@ QString PaddedNumber(const QString& digits)
     return digits.startsWith(u'-') ? digits + u' ' : u' ' + digits + u' ';
 }
 
-QString PlainNumber(double value)
-{
-    return QString::number(value, 'f', 0);
-}
-
 } // namespace
 
 QString GroupFileName(int groupIndex)
@@ -30,7 +25,7 @@ QString GroupFileName(int groupIndex)
 QByteArray FormatItemBlock(const ItemRecord& item)
 {
     const QStringList lines = {
-        PaddedNumber(PlainNumber(item.ItemNumber)),
+        PaddedNumber(NumberText(item.ItemNumber)),
         item.Title,
         PaddedNumber(FormatPlainAmount(item.Price)),
         PaddedNumber(QString::number(item.Bids)),
@@ -82,7 +77,7 @@ std::optional<ItemRecord> ItemFromRow(const WatchListModel& list, int row)
 RowFromItem RowFor(const ItemRecord& item, const std::function<QString(const QDateTime&)>& formatTimeLeft)
 {
     RowFromItem row;
-    row.cells[WatchListModel::ItemNumber] = PlainNumber(item.ItemNumber);
+    row.cells[WatchListModel::ItemNumber] = NumberText(item.ItemNumber);
     row.cells[WatchListModel::Description] = item.Title;
     row.cells[WatchListModel::HighBid] = FormatCurrency(item.Price);
     row.cells[WatchListModel::Bids] = QString::number(item.Bids);
