@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -397,6 +398,18 @@ void MainWindow::ShowCountryWindow()
 }
 
 void MainWindow::StartClipboardViewer() {}
+
+void MainWindow::EndClipboardViewer() {}
+
+void MainWindow::ShowAbout()
+{
+    ShowAboutWindow();
+}
+
+QPoint MainWindow::CursorPosition() const
+{
+    return QCursor::pos();
+}
 
 void MainWindow::RequestClose()
 {

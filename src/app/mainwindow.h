@@ -74,6 +74,9 @@ public:
     bool Timer2Enabled() const override;
     void ShowCountryWindow() override;
     void StartClipboardViewer() override;
+    void EndClipboardViewer() override;
+    void ShowAbout() override;
+    QPoint CursorPosition() const override;
     void RequestClose() override;
 
     // Column header click (column 0 to 5).

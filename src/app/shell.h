@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -35,7 +36,13 @@ public:
     virtual bool Timer2Enabled() const = 0;
     // Shows the first-run country window without blocking.
     virtual void ShowCountryWindow() = 0;
+    // The clipboard watcher ctlClipboard1; both calls may come in any order and any number of times.
     virtual void StartClipboardViewer() = 0;
+    virtual void EndClipboardViewer() = 0;
+    // Opens the About window without blocking.
+    virtual void ShowAbout() = 0;
+    // The mouse pointer's screen position in pixels.
+    virtual QPoint CursorPosition() const = 0;
     // Asks the main window to close (the shutdown sequence runs once).
     virtual void RequestClose() = 0;
 };

@@ -4,28 +4,39 @@
 Prompts::Answer Prompts::Question(const QString& text, const QString& title)
 {
     m_asked.append(title + u'|' + text);
+    m_icons.append(Icon::Question);
     return m_answers.isEmpty() ? ShowQuestion(text, title) : m_answers.dequeue();
 }
 
 void Prompts::Information(const QString& text, const QString& title)
 {
+    Message(text, title, Icon::Information);
+}
+
+void Prompts::Message(const QString& text, const QString& title, Icon icon)
+{
     m_asked.append(title + u'|' + text);
+    m_icons.append(icon);
     if (!m_answers.isEmpty()) {
         m_answers.dequeue();
         return;
     }
-    ShowInformation(text, title);
+    ShowMessage(text, title, icon);
 }
 
-std::optional<QString> Prompts::Input(const QString& prompt, const QString& title, const QString& defaultText)
+std::optional<QString> Prompts::Input(const QString& prompt, const QString& title, const QString& defaultText,
+                                      std::optional<QPoint> topLeft)
 {
     m_asked.append(title + u'|' + prompt);
-    return m_inputs.isEmpty() ? ShowInput(prompt, title, defaultText) : m_inputs.dequeue();
+    m_icons.append(Icon::None);
+    m_lastInputDefault = defaultText;
+    return m_inputs.isEmpty() ? ShowInput(prompt, title, defaultText, topLeft) : m_inputs.dequeue();
 }
 
 std::optional<QString> Prompts::OpenFile(const QString& title, const QString& folder, const QString& filter)
 {
     m_asked.append(title + u'|' + folder);
+    m_icons.append(Icon::None);
     return m_files.isEmpty() ? ShowOpenFile(title, folder, filter) : m_files.dequeue();
 }
 
@@ -50,9 +61,9 @@ Prompts::Answer Prompts::ShowQuestion(const QString&, const QString&)
     return Answer::No;
 }
 
-void Prompts::ShowInformation(const QString&, const QString&) {}
+void Prompts::ShowMessage(const QString&, const QString&, Icon) {}
 
-std::optional<QString> Prompts::ShowInput(const QString&, const QString&, const QString&)
+std::optional<QString> Prompts::ShowInput(const QString&, const QString&, const QString&, std::optional<QPoint>)
 {
     return std::nullopt;
 }

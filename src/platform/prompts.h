@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QQueue>
 #include <QString>
 #include <QVariant>
@@ -11,14 +13,19 @@ class Prompts
 {
 public:
     enum class Answer { Ok, Yes, No, Cancel };
-    enum class Icon { Information, Question, Warning, Critical };
+    // Warning is the exclamation mark, Critical the error sign.
+    enum class Icon { None, Information, Question, Warning, Critical };
 
     virtual ~Prompts() = default;
 
     Answer Question(const QString& text, const QString& title);
     void Information(const QString& text, const QString& title);
-    // The text entered, or no value when cancelled.
-    std::optional<QString> Input(const QString& prompt, const QString& title, const QString& defaultText);
+    // A box with one OK button and the given icon.
+    void Message(const QString& text, const QString& title, Icon icon);
+    // The text entered, or no value when cancelled. With a place, the box's top-left corner goes there
+    // (screen pixels).
+    std::optional<QString> Input(const QString& prompt, const QString& title, const QString& defaultText,
+                                 std::optional<QPoint> topLeft = std::nullopt);
     // The file chosen, or no value when cancelled.
     std::optional<QString> OpenFile(const QString& title, const QString& folder, const QString& filter);
 
@@ -26,13 +33,17 @@ public:
     void SetNextInput(std::optional<QString> text);
     void SetNextFile(std::optional<QString> path);
 
-    // What was asked, most recent last: "title|text".
+    // What was asked, most recent last: "title|text", and the icon each box showed.
     const QStringList& Asked() const { return m_asked; }
+    const QList<Icon>& AskedIcons() const { return m_icons; }
+    // The proposed answer of the last input box.
+    const QString& LastInputDefault() const { return m_lastInputDefault; }
 
 protected:
     virtual Answer ShowQuestion(const QString& text, const QString& title);
-    virtual void ShowInformation(const QString& text, const QString& title);
-    virtual std::optional<QString> ShowInput(const QString& prompt, const QString& title, const QString& defaultText);
+    virtual void ShowMessage(const QString& text, const QString& title, Icon icon);
+    virtual std::optional<QString> ShowInput(const QString& prompt, const QString& title, const QString& defaultText,
+                                             std::optional<QPoint> topLeft);
     virtual std::optional<QString> ShowOpenFile(const QString& title, const QString& folder, const QString& filter);
 
 private:
@@ -40,4 +51,6 @@ private:
     QQueue<std::optional<QString>> m_inputs;
     QQueue<std::optional<QString>> m_files;
     QStringList m_asked;
+    QList<Icon> m_icons;
+    QString m_lastInputDefault;
 };

@@ -22,19 +22,41 @@ Prompts::Answer WidgetPrompts::ShowQuestion(const QString& text, const QString& 
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-void WidgetPrompts::ShowInformation(const QString& text, const QString& title)
+void WidgetPrompts::ShowMessage(const QString& text, const QString& title, Icon icon)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, Owner(m_parent));
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+    switch (icon) {
+    case Icon::None:
+        break;
+    case Icon::Information:
+        shown = QMessageBox::Information;
+        break;
+    case Icon::Question:
+        shown = QMessageBox::Question;
+        break;
+    case Icon::Warning:
+        shown = QMessageBox::Warning;
+        break;
+    case Icon::Critical:
+        shown = QMessageBox::Critical;
+        break;
+    }
+    QMessageBox box(shown, title, text, QMessageBox::Ok, Owner(m_parent));
     box.exec();
 }
 
-std::optional<QString> WidgetPrompts::ShowInput(const QString& prompt, const QString& title, const QString& defaultText)
+std::optional<QString> WidgetPrompts::ShowInput(const QString& prompt, const QString& title, const QString& defaultText,
+                                                std::optional<QPoint> topLeft)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(Owner(m_parent), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog box(Owner(m_parent));
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    if (topLeft)
+        box.move(*topLeft);
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 std::optional<QString> WidgetPrompts::ShowOpenFile(const QString& title, const QString& folder, const QString& filter)

@@ -16,8 +16,9 @@ public:
 
 protected:
     Answer ShowQuestion(const QString& text, const QString& title) override;
-    void ShowInformation(const QString& text, const QString& title) override;
-    std::optional<QString> ShowInput(const QString& prompt, const QString& title, const QString& defaultText) override;
+    void ShowMessage(const QString& text, const QString& title, Icon icon) override;
+    std::optional<QString> ShowInput(const QString& prompt, const QString& title, const QString& defaultText,
+                                     std::optional<QPoint> topLeft) override;
     std::optional<QString> ShowOpenFile(const QString& title, const QString& folder, const QString& filter) override;
 
 private:
