@@ -12,13 +12,19 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
 
+#include "app/commands.h"
 #include "app/listsort.h"
 #include "app/services.h"
 #include "app/watchlistmodel.h"
+#include "capture/addauctionwindow.h"
+#include "capture/capture.h"
+#include "capture/clipboardwatcher.h"
+#include "capture/sellerimport.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/countrywindow.h"
 #include "monitor/cycle.h"
@@ -44,6 +50,7 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     , m_timer2(new QTimer(this))
     , m_clockTimer(new QTimer(this))
     , m_menu(new QMenu(QStringLiteral("MENU"), this))
+    , m_clipboard(new ClipboardWatcher(this))
 {
     if (!services.clock)
         m_ownClock = std::make_unique<Clock>();
@@ -126,7 +133,11 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     m_timer2->setInterval(60000);
     connect(m_timer2, &QTimer::timeout, this, &MainWindow::OnTimer2);
 
-    m_menu->setObjectName(QStringLiteral("mnuOPTIONS"));
+    BuildMenu();
+    m_view->viewport()->installEventFilter(this);
+    // The watcher needs no place on screen: its double-click is the only thing a person could do with it.
+    m_clipboard->hide();
+    connect(m_clipboard, &ClipboardWatcher::ClipboardChanged, this, [this] { CaptureClipboard(m_ctx); });
 
     // Nothing may run after the save: no tick, no wait, no routine that was paused inside it.
     m_endProcess = [this] {
@@ -252,11 +263,13 @@ void MainWindow::Shutdown()
     st.Busy = true;
     if (!st.StartingUp)
         SaveGroup(m_ctx);
-    // Leaving the clipboard viewer chain joins with the clipboard watcher.
     if (m_about)
         m_about->close();
     if (m_country)
         m_country->close();
+    if (m_addAuction)
+        m_addAuction->close();
+    m_clipboard->EndClipboardViewer();
     m_timer1->stop();
     m_timer2->stop();
     m_shutdownDone = true;
@@ -397,9 +410,95 @@ void MainWindow::ShowCountryWindow()
     m_country->raise();
 }
 
-void MainWindow::StartClipboardViewer() {}
+void MainWindow::StartClipboardViewer()
+{
+    m_clipboard->StartClipboardViewer();
+}
 
-void MainWindow::EndClipboardViewer() {}
+void MainWindow::EndClipboardViewer()
+{
+    m_clipboard->EndClipboardViewer();
+}
+
+void MainWindow::BuildMenu()
+{
+    m_menu->setObjectName(QStringLiteral("mnuOPTIONS"));
+    const auto add = [this](const char* name, const QString& caption, void (MainWindow::*command)()) {
+        QAction* action = m_menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, command);
+    };
+    add("mnuGroups", QStringLiteral("Group Manager"), &MainWindow::GroupManagerCommand);
+    add("mnuAdd", QStringLiteral("Add Item"), &MainWindow::AddItemCommand);
+    add("mnuREMOVE", QStringLiteral("Remove Item"), &MainWindow::RemoveItemCommand);
+    m_menu->addSeparator()->setObjectName(QStringLiteral("mnuSep1"));
+    add("mnuUpdate", QStringLiteral("Update All  Items"), &MainWindow::UpdateAllCommand);
+    add("mnuOpt", QStringLiteral("Options"), &MainWindow::OptionsCommand);
+    add("mnuAddSeller", QStringLiteral("Add Seller Items"), &MainWindow::AddSellerCommand);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton)
+                m_menu->popup(mouse->globalPosition().toPoint());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                OpenSelectedItem();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::GroupManagerCommand()
+{
+    // The group manager window comes with the group work; until then the command opens nothing.
+}
+
+void MainWindow::AddItemCommand()
+{
+    if (m_ctx.state.Busy)
+        return;
+    if (!RoomForItem(m_ctx))
+        return;
+    if (!m_addAuction)
+        m_addAuction = new AddAuctionWindow(m_ctx, this);
+    m_addAuction->show();
+    m_addAuction->raise();
+    m_addAuction->activateWindow();
+}
+
+void MainWindow::RemoveItemCommand()
+{
+    RemoveItem(m_ctx, [this](int row) { return m_view->selectionModel()->isRowSelected(row, QModelIndex()); });
+}
+
+void MainWindow::UpdateAllCommand()
+{
+    UpdateAllItems(m_ctx);
+}
+
+void MainWindow::OptionsCommand()
+{
+    // The options window comes with the options work; until then the command opens nothing.
+}
+
+void MainWindow::AddSellerCommand()
+{
+    AddSellerItems(m_ctx);
+}
+
+void MainWindow::OpenSelectedItem()
+{
+    std::optional<QString> number;
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        number = m_model->Text(selected.first().row(), WatchListModel::ItemNumber);
+    OpenItemPage(m_ctx, number);
+}
 
 void MainWindow::ShowAbout()
 {
@@ -415,4 +514,9 @@ void MainWindow::RequestClose()
 {
     if (!m_shuttingDown)
         QTimer::singleShot(0, this, &QWidget::close);
+}
+
+AddAuctionWindow* MainWindow::AddItemWindow() const
+{
+    return m_addAuction;
 }

@@ -18,6 +18,8 @@ class InstanceLock;
 class WatchListModel;
 class CountryWindow;
 class AboutWindow;
+class AddAuctionWindow;
+class ClipboardWatcher;
 
 // The services a run uses; anything left empty is made by the main window. Tests pass their own.
 struct Services
@@ -50,7 +52,19 @@ public:
     QTimer* Timer1() const { return m_timer1; }
     QTimer* Timer2() const { return m_timer2; }
     QMenu* PopupMenu() const { return m_menu; }
+    ClipboardWatcher* Watcher() const { return m_clipboard; }
     AboutWindow* ShowAboutWindow();
+
+    // The pop-up menu's commands.
+    void GroupManagerCommand();
+    void AddItemCommand();
+    void RemoveItemCommand();
+    void UpdateAllCommand();
+    void OptionsCommand();
+    void AddSellerCommand();
+    // Opens the selected row's item page in the browser.
+    void OpenSelectedItem();
+    AddAuctionWindow* AddItemWindow() const;
 
     // How the process ends after the shutdown sequence; tests replace it.
     void SetEndProcess(std::function<void()> endProcess) { m_endProcess = std::move(endProcess); }
@@ -88,6 +102,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -96,6 +111,7 @@ private:
     void OnTimer2();
     void ApplyLayout();
     void Shutdown();
+    void BuildMenu();
 
     AppContext m_ctx;
     std::unique_ptr<Clock> m_ownClock;
@@ -113,6 +129,8 @@ private:
     QTimer* m_timer2;
     QTimer* m_clockTimer;
     QMenu* m_menu;
+    ClipboardWatcher* m_clipboard;
+    QPointer<AddAuctionWindow> m_addAuction;
     QPointer<CountryWindow> m_country;
     QPointer<AboutWindow> m_about;
     std::function<void()> m_endProcess;

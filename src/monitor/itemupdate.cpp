@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "itemupdate.h"
 
+#include <QUrl>
+
 #include "app/context.h"
 #include "app/services.h"
 #include "app/shell.h"
@@ -78,10 +80,17 @@ bool RowDiffers(AppContext& ctx, int row, Site site)
 
 } // namespace
 
-QString ItemPageAddress(AppContext& ctx, double number)
+QString ItemPageAddress(AppContext& ctx, const QString& numberText)
 {
     const Host host = ctx.state.Country == u"UK" ? Host::ItemUk : Host::ItemUs;
-    return HostBase(ctx, host) + QStringLiteral("/ws/eBayISAPI.dll?ViewItem&item=") + NumberText(number);
+    // Encoded, so that a cell read back from a file can only ever be the item value of the query.
+    return HostBase(ctx, host) + QStringLiteral("/ws/eBayISAPI.dll?ViewItem&item=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(numberText));
+}
+
+QString ItemPageAddress(AppContext& ctx, double number)
+{
+    return ItemPageAddress(ctx, NumberText(number));
 }
 
 bool UpdateItem(AppContext& ctx, double number)

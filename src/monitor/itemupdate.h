@@ -7,6 +7,7 @@ struct AppContext;
 
 // The item-page address for an auction number on the chosen site.
 QString ItemPageAddress(AppContext& ctx, double number);
+QString ItemPageAddress(AppContext& ctx, const QString& numberText);
 
 // The one routine that changes rows from the site: adds a row for a new number, otherwise fetches the
 // number's page and rewrites or removes its row. True when the call removed the row.

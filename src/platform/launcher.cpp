@@ -7,5 +7,6 @@ bool Launcher::Start(const QString& program, const QString& argument)
 {
     if (program.trimmed().isEmpty())
         return false;
-    return QProcess::startDetached(program.trimmed(), {argument});
+    // An empty address starts the browser with no argument at all.
+    return QProcess::startDetached(program.trimmed(), argument.isEmpty() ? QStringList() : QStringList{argument});
 }

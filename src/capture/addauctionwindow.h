@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+
+struct AppContext;
+class QLineEdit;
+class QPushButton;
+
+// frmAddAuction: one auction number typed in. Not modal; the clipboard watcher rests while it is open and
+// starts again when it closes either way.
+class AddAuctionWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    AddAuctionWindow(AppContext& ctx, QWidget* parent);
+
+    QLineEdit* NumberBox() const { return m_number; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Ok();
+    void Cancel();
+
+    AppContext& m_ctx;
+    QLineEdit* m_number;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    bool m_leaving = false;
+};

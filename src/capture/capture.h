@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+struct AppContext;
+
+// The handler of the clipboard watcher's change event: reads the clipboard's text as an auction number
+// and adds it to the list at once, or queues it while another list operation runs.
+void CaptureClipboard(AppContext& ctx);
+
+// The OK of the add-item window: false (after the message) when the text is not a ten-digit auction
+// number; otherwise the number is added, queued or dropped and the clipboard watcher starts again.
+bool AddTypedNumber(AppContext& ctx, const QString& text);
+
+// "!Maximum of 100 items reached, remove unwanted items" when the list is full; true when a row may be added.
+bool RoomForItem(AppContext& ctx);
+
+// Puts a number into the next slot of the pending queue.
+void QueueNumber(AppContext& ctx, double number);
+
+inline const QString TextInvalidAuctionNumber = QStringLiteral("Invalid Auction Number, please re-enter");
