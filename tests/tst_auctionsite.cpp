@@ -746,7 +746,7 @@ void TestAuctionSite::sellerListing()
         const Fetched nobody = fetch(prefix + u"/_W0QQsassZnobody_here"_s);
         QVERIFY(nobody.finished);
         QVERIFY(nobody.text.size() >= 100);
-        QVERIFY(nobody.text.contains(u"User ID invalid"_s));
+        QVERIFY(nobody.text.contains(prefix.isEmpty() ? u"User ID invalid"_s : u"Invalid Seller"_s));
         QVERIFY(readSellerItems(nobody.text).isEmpty());
     }
 }

@@ -17,6 +17,8 @@ SiteHarness::SiteHarness(qint16 updateMinutes, bool updateActive, bool syncTime)
     const QString base = site.baseUrl().toString();
     settings.Write(AppTavo, SectionHosts, u"ITEM_US"_s, base);
     settings.Write(AppTavo, SectionHosts, u"ITEM_UK"_s, site.ukBaseUrl().toString());
+    settings.Write(AppTavo, SectionHosts, u"SEARCH_US"_s, base);
+    settings.Write(AppTavo, SectionHosts, u"SEARCH_UK"_s, site.ukBaseUrl().toString());
     settings.Write(AppTavo, SectionHosts, u"TIME"_s, base);
     settings.Write(AppTavo, SectionHosts, u"MAKER"_s, base);
     settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);

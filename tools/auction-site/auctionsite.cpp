@@ -389,8 +389,9 @@ void AuctionSite::resetRequestCounts()
 
 bool AuctionSite::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    const QString path = request.url().path();
-    const QString query = request.url().query();
+    // Counted as they came over the wire, so a test can see exactly what a client asked for.
+    const QString path = request.url().path(QUrl::FullyEncoded);
+    const QString query = request.url().query(QUrl::FullyEncoded);
     const QString target = query.isEmpty() ? path : path + u'?' + query;
     ++m_requestCounts[path];
     if (target != path)

@@ -491,8 +491,10 @@ QString BuildSellerPage(const QString& seller, const QList<Auction>& auctions, L
 
 QString BuildUnknownSellerPage(const QString& seller, Layout layout)
 {
+    // The two national sites word the refusal differently.
+    const QString heading = layout == Layout::Uk ? u"Invalid Seller"_s : u"User ID invalid"_s;
     return openPage(layout, u"Seller search | Auction Site"_s, false) + navigation(layout) +
-           u"<div id=\"CentralArea\">\r\n<h2>User ID invalid</h2>\r\n<p>There is no member with the user ID \""_s +
+           u"<div id=\"CentralArea\">\r\n<h2>"_s + heading + u"</h2>\r\n<p>There is no member with the user ID \""_s +
            EscapeText(seller) +
            u"\". Check the spelling and try again, or search for items by keyword instead.</p>\r\n</div>\r\n"_s +
            footer(layout) + closePage();
