@@ -12,57 +12,9 @@
 #include "platform/settingsstore.h"
 #include "storage/settings.h"
 #include "testprofile.h"
+#include "xserver.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A private X server on a display it picks itself, kept up between the program's two starts.
-class XServer
-{
-public:
-    XServer()
-    {
-        m_server.setProcessChannelMode(QProcess::SeparateChannels);
-        // -noreset: without it the server starts over whenever its last client leaves, and a program started
-        // in that moment cannot connect.
-        m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
-                                   u"-nolisten"_s, u"tcp"_s});
-        if (!m_server.waitForStarted(10000))
-            return;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000)) {
-        }
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_display = u":"_s + QString::fromLatin1(number);
-    }
-    ~XServer()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-    QString Display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
-
-// The id of a visible window whose name matches, or an empty text.
-QString FindWindow(const QString& namePattern)
-{
-    QProcess search;
-    search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, namePattern});
-    search.waitForFinished(5000);
-    return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0);
-}
-
-bool PressReturn()
-{
-    return QProcess::execute(u"xdotool"_s, {u"key"_s, u"Return"_s}) == 0;
-}
-
-} // namespace
 
 class TestFirstRun : public QObject
 {

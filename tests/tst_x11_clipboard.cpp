@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program on a real X display: a number copied by another program joins the list and is filled
+// from the local auction site at once, and a double-click on its row starts the browser with its page.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include "app/context.h"
+#include "auctionsite.h"
+#include "platform/settingsstore.h"
+#include "storage/settings.h"
+#include "testprofile.h"
+#include "xserver.h"
+
+using namespace Qt::StringLiterals;
+
+class TestRealClipboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void copiedNumberJoinsTheList();
+
+private:
+    std::unique_ptr<XServer> m_x;
+};
+
+void TestRealClipboard::initTestCase()
+{
+    m_x = std::make_unique<XServer>();
+    QVERIFY2(!m_x->Display().isEmpty(), "Xvfb did not start");
+    qputenv("DISPLAY", m_x->Display().toLocal8Bit());
+}
+
+void TestRealClipboard::copiedNumberJoinsTheList()
+{
+    auctionsite::AuctionSite site;
+    QVERIFY(site.listen(0));
+    auctionsite::Auction a;
+    a.number = 1234567890;
+    a.title = u"Silver pocket watch"_s;
+    a.seller = u"seller"_s;
+    a.startPriceCents = 1000;
+    a.bidStepCents = 250;
+    a.start = site.now().addDays(-1);
+    a.end = site.now().addDays(2);
+    a.bidTimes = {a.start.addSecs(60)};
+    site.addAuction(a);
+
+    // A stand-in browser that writes down what it was given.
+    QTemporaryDir bin;
+    const QString browser = bin.filePath(u"browser"_s);
+    {
+        QFile script(browser);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Settings as an earlier run left them, with every site on the local one.
+    TestProfile profile;
+    SettingsStore settings;
+    const QString base = site.baseUrl().toString();
+    for (const QString& key : {u"ITEM_US"_s, u"SEARCH_US"_s, u"TIME"_s, u"MAKER"_s})
+        settings.Write(AppTavo, SectionHosts, key, base);
+    for (const QString& key : {u"ITEM_UK"_s, u"SEARCH_UK"_s})
+        settings.Write(AppTavo, SectionHosts, key, site.ukBaseUrl().toString());
+    settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
+    settings.Write(AppKestrin, SectionDefinitions, u"FileVer"_s, u"173"_s);
+    AppContext seed;
+    seed.state.DataPath = profile.DataPath();
+    ApplyBroadbandDefaults(seed);
+    seed.state.Options.BrowserPath = browser;
+    seed.state.Config.CheckUpdates = false;
+    const QString data = profile.DataPath();
+    TestProfile::WriteFile(data + OptionsFileName, PackOptions(seed.state.Options));
+    TestProfile::WriteFile(data + ConfigFileName, PackConfig(seed.state.Config));
+    TestProfile::WriteFile(data + SoundFileName, PackSound(seed.state.AlertSound));
+    TestProfile::WriteFile(data + RunMarkerFileName, QByteArrayLiteral("\" 174\"\r\n"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"LANG"_s, u"en_US.UTF-8"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, profile.ConfigHome());
+    env.insert(u"XDG_DATA_HOME"_s, profile.DataHome());
+    env.insert(u"XDG_RUNTIME_DIR"_s, profile.RuntimeDir());
+
+    QProcess talvon;
+    talvon.setProcessEnvironment(env);
+    talvon.setProcessChannelMode(QProcess::ForwardedChannels);
+    talvon.start(QStringLiteral(TALVON_BINARY), {});
+    QVERIFY(talvon.waitForStarted(10000));
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = FindWindow(u"^Talvon  \\[Default Group\\]  $"_s)).isEmpty(), 20000);
+
+    // Another program owns the clipboard now; xclip stays up as its owner until it is ended.
+    QProcess xclip;
+    xclip.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-quiet"_s});
+    QVERIFY(xclip.waitForStarted(5000));
+    xclip.write("1234567890");
+    xclip.closeWriteChannel();
+    const QString page = u"/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(page) >= 1, 20000);
+
+    // The row is the first and only one; a double-click on it starts the browser with the item page.
+    QTest::qWait(200);
+    QVERIFY(QProcess::execute(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, window, u"150"_s, u"30"_s}) == 0);
+    QVERIFY(QProcess::execute(u"xdotool"_s, {u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s}) == 0);
+    QFile out(browser + u".out"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(out.exists() && out.size() > 0, 20000);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(out.readAll()), base + page);
+
+    xclip.kill();
+    xclip.waitForFinished(5000);
+    QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), SIGTERM), 0);
+    QVERIFY(talvon.waitForFinished(15000));
+    // Saved with what the page said: the row was filled, not left awaiting its update.
+    const QByteArray saved = TestProfile::ReadFile(data + u"GrpData0.bin"_s);
+    QVERIFY2(saved.startsWith(" 1234567890 \r\nSilver pocket watch\r\n"), saved.constData());
+}
+
+QTEST_GUILESS_MAIN(TestRealClipboard)
+#include "tst_x11_clipboard.moc"
