@@ -11,6 +11,7 @@
 #include "monitor/timeleft.h"
 #include "platform/settingsstore.h"
 #include "storage/groupfile.h"
+#include "storage/groupnames.h"
 #include "storage/legacy.h"
 #include "storage/settings.h"
 
@@ -36,14 +37,13 @@ void ApplyGroupName(AppContext& ctx)
         SetCaption(ctx, ctx.state.GroupName);
         return;
     }
-    const auto record = ReadRecordNumber(DataFile(ctx, GroupNamesFileName), index);
-    if (!record) {
+    const auto name = ReadGroupName(DataFile(ctx, GroupNamesFileName), index);
+    if (!name) {
         // Missing name file or an index past its records: the default group's caption.
         SetCaption(ctx, QStringLiteral("Default Group"));
         return;
     }
-    RecordReader reader(*record);
-    ctx.state.GroupName = reader.Text().left(20);
+    ctx.state.GroupName = name->left(20);
     SetCaption(ctx, ctx.state.GroupName);
 }
 
