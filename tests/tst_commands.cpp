@@ -11,6 +11,7 @@
 #include "capture/sellerimport.h"
 #include "platform/launcher.h"
 #include "siteharness.h"
+#include "storage/groupmanagerwindow.h"
 #include "storage/settings.h"
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,7 @@ class TestCommands : public QObject
 private slots:
     void menuOpensOnRightButtonOnly();
     void addItemGuards();
+    void groupManagerFromMenu();
     void removeItem_data();
     void removeItem();
     void updateAllGuards();
@@ -99,6 +101,29 @@ void TestCommands::addItemGuards()
     MenuItem(*h.window, u"mnuAdd"_s)->trigger();
     QVERIFY(h.window->AddItemWindow() && h.window->AddItemWindow()->isVisible());
     h.window->AddItemWindow()->close();
+}
+
+void TestCommands::groupManagerFromMenu()
+{
+    SiteHarness h;
+    AppContext& ctx = h.ctx();
+    ctx.state.Busy = true;
+    MenuItem(*h.window, u"mnuGroups"_s)->trigger();
+    QVERIFY(!h.window->GroupManager());
+
+    ctx.state.Busy = false;
+    MenuItem(*h.window, u"mnuGroups"_s)->trigger();
+    QPointer<GroupManagerWindow> manager = h.window->GroupManager();
+    QVERIFY(manager && manager->isVisible());
+    QVERIFY(ctx.state.DialogOpen);
+    QVERIFY(!ctx.state.Busy);
+    MenuItem(*h.window, u"mnuGroups"_s)->trigger();
+    QCOMPARE(h.window->GroupManager(), manager.data());
+
+    // The program's end closes it with the rest.
+    h.window->close();
+    QTRY_VERIFY(manager.isNull() || !manager->isVisible());
+    QCOMPARE(h.endProcessCalls, 1);
 }
 
 void TestCommands::removeItem_data()

@@ -38,6 +38,7 @@
 #include "platform/settingsstore.h"
 #include "platform/twips.h"
 #include "platform/widgetprompts.h"
+#include "storage/groupmanagerwindow.h"
 #include "storage/groupstore.h"
 #include "storage/settings.h"
 
@@ -269,6 +270,8 @@ void MainWindow::Shutdown()
         m_country->close();
     if (m_addAuction)
         m_addAuction->close();
+    if (m_groups)
+        m_groups->close();
     m_clipboard->EndClipboardViewer();
     m_timer1->stop();
     m_timer2->stop();
@@ -455,7 +458,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::GroupManagerCommand()
 {
-    // The group manager window comes with the group work; until then the command opens nothing.
+    SharedState& st = m_ctx.state;
+    if (st.Busy)
+        return;
+    // One manager at a time: a second would read a name file the first has yet to write.
+    if (m_groups) {
+        m_groups->raise();
+        m_groups->activateWindow();
+        return;
+    }
+    st.Busy = true;
+    m_groups = new GroupManagerWindow(m_ctx, this);
+    m_groups->Open();
+    st.Busy = false;
 }
 
 void MainWindow::AddItemCommand()
@@ -519,4 +534,9 @@ void MainWindow::RequestClose()
 AddAuctionWindow* MainWindow::AddItemWindow() const
 {
     return m_addAuction;
+}
+
+GroupManagerWindow* MainWindow::GroupManager() const
+{
+    return m_groups;
 }

@@ -20,6 +20,7 @@ class CountryWindow;
 class AboutWindow;
 class AddAuctionWindow;
 class ClipboardWatcher;
+class GroupManagerWindow;
 
 // The services a run uses; anything left empty is made by the main window. Tests pass their own.
 struct Services
@@ -65,6 +66,7 @@ public:
     // Opens the selected row's item page in the browser.
     void OpenSelectedItem();
     AddAuctionWindow* AddItemWindow() const;
+    GroupManagerWindow* GroupManager() const;
 
     // How the process ends after the shutdown sequence; tests replace it.
     void SetEndProcess(std::function<void()> endProcess) { m_endProcess = std::move(endProcess); }
@@ -131,6 +133,7 @@ private:
     QMenu* m_menu;
     ClipboardWatcher* m_clipboard;
     QPointer<AddAuctionWindow> m_addAuction;
+    QPointer<GroupManagerWindow> m_groups;
     QPointer<CountryWindow> m_country;
     QPointer<AboutWindow> m_about;
     std::function<void()> m_endProcess;
