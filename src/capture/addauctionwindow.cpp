@@ -2,15 +2,14 @@
 #include "addauctionwindow.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "app/context.h"
 #include "app/shell.h"
 #include "capture/capture.h"
+#include "platform/placement.h"
 #include "platform/twips.h"
 
 AddAuctionWindow::AddAuctionWindow(AppContext& ctx, QWidget* parent)
@@ -54,11 +53,7 @@ AddAuctionWindow::AddAuctionWindow(AppContext& ctx, QWidget* parent)
 
     // Load: placed by the pointer, and no capture while a number is being typed.
     ctx.state.CursorPos = ctx.shell->CursorPosition();
-    const QScreen* screen = QGuiApplication::screenAt(ctx.state.CursorPos);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        move(PointerPlacement(ctx.state.CursorPos, size, screen->availableGeometry()));
+    move(PlaceAtPointer(ctx.state.CursorPos, size));
     ctx.shell->EndClipboardViewer();
     m_number->setFocus();
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sellerimport.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QUrl>
 
 #include "app/context.h"
@@ -13,9 +11,9 @@
 #include "monitor/itemupdate.h"
 #include "monitor/pagereader.h"
 #include "platform/fetcher.h"
+#include "platform/placement.h"
 #include "platform/prompts.h"
 #include "platform/regional.h"
-#include "platform/twips.h"
 #include "storage/settings.h"
 
 namespace {
@@ -44,17 +42,6 @@ bool IsDuplicate(AppContext& ctx, double n)
         PauseMs(ctx, 10);
     }
     return false;
-}
-
-QPoint InputPlace(AppContext& ctx)
-{
-    const QPoint cursor = ctx.state.CursorPos;
-    const QScreen* screen = QGuiApplication::screenAt(cursor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The input box is about 400 by 130 pixels; keep it on the screen.
-    return PointerPlacement(cursor, QSize(400, 130), area);
 }
 
 } // namespace
@@ -112,7 +99,9 @@ void AddSellerItems(AppContext& ctx)
     const QString lastUser = ReadOption(ctx, LastUserKey(ctx));
     const std::optional<QString> answer = ctx.prompts->Input(
         QStringLiteral("Enter your eBay user ID here, your items for sale will added to the current group."),
-        QStringLiteral("eBay user ID"), lastUser, InputPlace(ctx));
+        QStringLiteral("eBay user ID"), lastUser,
+        // The input box is about 400 by 130 pixels; it is kept on the screen at that size.
+        PlaceAtPointer(st.CursorPos, QSize(400, 130)));
     if (!answer || answer->isEmpty())
         return;
     WriteOption(ctx, LastUserKey(ctx), *answer);

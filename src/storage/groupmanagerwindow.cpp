@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QValidator>
 
 #include "app/context.h"
 #include "app/services.h"
 #include "app/shell.h"
+#include "platform/placement.h"
 #include "platform/prompts.h"
 #include "platform/textcodec.h"
 #include "platform/twips.h"
@@ -27,16 +27,6 @@ const QString ProgramTitle = QStringLiteral("Talvon");
 const QString DefaultEntry = QStringLiteral("Default");
 
 constexpr Qt::WindowFlags FixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
-void PlaceAtPointer(QWidget* window, QPoint cursor)
-{
-    const QScreen* screen = QGuiApplication::screenAt(cursor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    window->move(PointerPlacement(cursor, window->size(), screen->availableGeometry()));
-}
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip,
                         const QRect& twips)
@@ -119,7 +109,7 @@ void GroupManagerWindow::Open()
     st.Busy = true;
 
     st.CursorPos = m_ctx.shell->CursorPosition();
-    PlaceAtPointer(this, st.CursorPos);
+    move(PlaceAtPointer(st.CursorPos, size()));
 
     if (const QColor colour = SchemeColour(st.Config.ColourScheme); colour.isValid()) {
         QPalette palette = m_list->palette();
@@ -201,7 +191,7 @@ void GroupManagerWindow::OnAdd()
             ++number;
         m_nameWindow = new GroupNameWindow(QStringLiteral("Group ") + QString::number(number), this);
         connect(m_nameWindow->OkButton(), &QPushButton::clicked, this, &GroupManagerWindow::OnNameOk);
-        PlaceAtPointer(m_nameWindow, m_ctx.state.CursorPos);
+        m_nameWindow->move(PlaceAtPointer(m_ctx.state.CursorPos, m_nameWindow->size()));
     }
     m_nameWindow->show();
     m_nameWindow->raise();
