@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "app/shell.h"
 #include "app/watchlistmodel.h"
+#include "dialogs/updatecheck.h"
 #include "monitor/alerts.h"
 #include "monitor/clocksync.h"
 #include "monitor/itemupdate.h"
@@ -67,6 +68,7 @@ void Housekeeping(AppContext& ctx)
 {
     SetCaption(ctx, ctx.state.GroupName);
     SetStatus(ctx, QString());
+    CheckForUpdate(ctx);
 }
 
 void ClockStep(AppContext& ctx, const QString& status)
