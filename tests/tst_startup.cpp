@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the first run, the group load and save, and the shutdown of the main window.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLockFile>
 #include <QTest>
@@ -103,11 +104,22 @@ void TestStartup::secondInstanceTouchesNothing()
     Harness h;
     QLockFile other(h.profile.RuntimeDir() + u"/talvon.lock"_s);
     QVERIFY(other.tryLock(0));
+    // The harness's own site addresses are all the settings store holds.
+    const auto storeContents = [&h] {
+        QStringList contents;
+        QDirIterator it(h.profile.ConfigHome(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            contents.append(path + u'\n' + QString::fromUtf8(TestProfile::ReadFile(path)));
+        }
+        return contents;
+    };
+    const QStringList before = storeContents();
 
     QVERIFY(!h.window->Load());
     QCOMPARE(h.prompts.Asked(), QStringList{u"Talvon|Talvon is already running!"_s});
     QCOMPARE(h.endProcessCalls, 1);
-    QVERIFY(QDir(h.profile.ConfigHome()).isEmpty());
+    QCOMPARE(storeContents(), before);
     QVERIFY(!QDir(h.profile.DataPath()).exists());
 }
 
