@@ -9,6 +9,7 @@
 #include "app/watchlistmodel.h"
 #include "capture/addauctionwindow.h"
 #include "capture/sellerimport.h"
+#include "localsite.h"
 #include "platform/launcher.h"
 #include "siteharness.h"
 #include "storage/groupmanagerwindow.h"
@@ -253,12 +254,7 @@ void TestCommands::doubleClickOpensItemPage()
 void TestCommands::launcherPassesOneArgument()
 {
     QTemporaryDir dir;
-    const QString script = dir.filePath(u"browser stand-in"_s);
-    QFile file(script);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.out\"\n");
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString script = WriteStandInBrowser(dir.path());
 
     Launcher launcher;
     QVERIFY(launcher.Start(script, u"http://127.0.0.1/ws/eBayISAPI.dll?ViewItem&item=1; rm -rf x"_s));

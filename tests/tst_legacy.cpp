@@ -8,6 +8,7 @@
 #include "app/watchlistmodel.h"
 #include "auctionsite.h"
 #include "harness.h"
+#include "localsite.h"
 #include "storage/groupstore.h"
 #include "storage/legacy.h"
 #include "storage/settings.h"
@@ -178,8 +179,7 @@ void TestLegacy::loadConvertsOncePerSettingsStore()
     Harness h;
     auctionsite::AuctionSite site;
     QVERIFY(site.listen(0));
-    for (const QString& key : {u"ITEM_US"_s, u"ITEM_UK"_s, u"SEARCH_US"_s, u"SEARCH_UK"_s, u"TIME"_s, u"MAKER"_s})
-        h.settings.Write(AppTavo, SectionHosts, key, site.baseUrl().toString());
+    PointHostsAt(h.settings, site);
     h.SeedSettings();
     // An installation from before the marker: the value is empty.
     h.settings.Write(AppKestrin, SectionDefinitions, u"FileVer"_s, QString());

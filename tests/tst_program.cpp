@@ -8,6 +8,7 @@
 
 #include "app/context.h"
 #include "auctionsite.h"
+#include "localsite.h"
 #include "platform/recordfile.h"
 #include "platform/settingsstore.h"
 #include "storage/groupfile.h"
@@ -51,21 +52,10 @@ void TestProgram::signalClosesWithSave()
     auctionsite::AuctionSite site;
     QVERIFY(site.listen(0));
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    auctionsite::Auction a;
-    a.number = 110000000080;
-    a.title = u"Barometer"_s;
-    a.seller = u"seller"_s;
-    a.startPriceCents = 1000;
-    a.bidStepCents = 250;
-    a.start = now.addDays(-1);
-    a.end = now.addDays(2);
-    a.bidTimes = {a.start.addSecs(60)};
-    site.addAuction(a);
+    site.addAuction(RunningAuction(110000000080, u"Barometer"_s, now));
 
     SettingsStore settings;
-    settings.Write(AppTavo, SectionHosts, u"ITEM_US"_s, site.baseUrl().toString());
-    settings.Write(AppTavo, SectionHosts, u"TIME"_s, site.baseUrl().toString());
-    settings.Write(AppTavo, SectionHosts, u"MAKER"_s, site.baseUrl().toString());
+    PointHostsAt(settings, site);
     settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
     settings.Write(AppKestrin, SectionDefinitions, u"FileVer"_s, u"173"_s);
     const QString data = profile.DataPath();
@@ -87,12 +77,8 @@ void TestProgram::signalClosesWithSave()
                                QByteArray("\r\n").repeated(7));
 
     QProcess talvon;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ProgramEnvironment(profile);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"LANG"_s, u"en_US.UTF-8"_s);
-    env.insert(u"XDG_CONFIG_HOME"_s, profile.ConfigHome());
-    env.insert(u"XDG_DATA_HOME"_s, profile.DataHome());
-    env.insert(u"XDG_RUNTIME_DIR"_s, profile.RuntimeDir());
     talvon.setProcessEnvironment(env);
     talvon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     talvon.start(QStringLiteral(TALVON_BINARY), {});

@@ -6,6 +6,7 @@
 #include "auctionsite.h"
 #include "dialogs/updatecheck.h"
 #include "harness.h"
+#include "localsite.h"
 #include "monitor/cycle.h"
 #include "storage/settings.h"
 
@@ -31,8 +32,7 @@ struct MakerSite : Harness
         site.setLatestVersion(version);
         if (pageFault)
             site.setPathFault(VersionPath, *pageFault);
-        for (const QString& key : {u"ITEM_US"_s, u"ITEM_UK"_s, u"SEARCH_US"_s, u"SEARCH_UK"_s, u"TIME"_s, u"MAKER"_s})
-            settings.Write(AppTavo, SectionHosts, key, site.baseUrl().toString());
+        PointHostsAt(settings, site);
         SeedSettings();
         ctx().state.Config.CheckUpdates = checkUpdates;
         TestProfile::WriteFile(Data(ConfigFileName), PackConfig(ctx().state.Config));

@@ -10,6 +10,7 @@
 
 #include "app/context.h"
 #include "auctionsite.h"
+#include "localsite.h"
 #include "platform/settingsstore.h"
 #include "storage/settings.h"
 #include "testprofile.h"
@@ -40,36 +41,15 @@ void TestRealClipboard::copiedNumberJoinsTheList()
 {
     auctionsite::AuctionSite site;
     QVERIFY(site.listen(0));
-    auctionsite::Auction a;
-    a.number = 1234567890;
-    a.title = u"Silver pocket watch"_s;
-    a.seller = u"seller"_s;
-    a.startPriceCents = 1000;
-    a.bidStepCents = 250;
-    a.start = site.now().addDays(-1);
-    a.end = site.now().addDays(2);
-    a.bidTimes = {a.start.addSecs(60)};
-    site.addAuction(a);
-
-    // A stand-in browser that writes down what it was given.
+    site.addAuction(RunningAuction(1234567890, u"Silver pocket watch"_s, site.now()));
     QTemporaryDir bin;
-    const QString browser = bin.filePath(u"browser"_s);
-    {
-        QFile script(browser);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out\"\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    const QString browser = WriteStandInBrowser(bin.path());
+    QVERIFY(!browser.isEmpty());
 
     // Settings as an earlier run left them, with every site on the local one.
     TestProfile profile;
     SettingsStore settings;
-    const QString base = site.baseUrl().toString();
-    for (const QString& key : {u"ITEM_US"_s, u"SEARCH_US"_s, u"TIME"_s, u"MAKER"_s})
-        settings.Write(AppTavo, SectionHosts, key, base);
-    for (const QString& key : {u"ITEM_UK"_s, u"SEARCH_UK"_s})
-        settings.Write(AppTavo, SectionHosts, key, site.ukBaseUrl().toString());
+    PointHostsAt(settings, site);
     settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
     settings.Write(AppKestrin, SectionDefinitions, u"FileVer"_s, u"173"_s);
     AppContext seed;
@@ -83,12 +63,8 @@ void TestRealClipboard::copiedNumberJoinsTheList()
     TestProfile::WriteFile(data + SoundFileName, PackSound(seed.state.AlertSound));
     TestProfile::WriteFile(data + RunMarkerFileName, QByteArrayLiteral("\" 174\"\r\n"));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"LANG"_s, u"en_US.UTF-8"_s);
+    QProcessEnvironment env = ProgramEnvironment(profile);
     env.remove(u"QT_QPA_PLATFORM"_s);
-    env.insert(u"XDG_CONFIG_HOME"_s, profile.ConfigHome());
-    env.insert(u"XDG_DATA_HOME"_s, profile.DataHome());
-    env.insert(u"XDG_RUNTIME_DIR"_s, profile.RuntimeDir());
 
     QProcess talvon;
     talvon.setProcessEnvironment(env);
@@ -114,7 +90,7 @@ void TestRealClipboard::copiedNumberJoinsTheList()
     QFile out(browser + u".out"_s);
     QTRY_VERIFY_WITH_TIMEOUT(out.exists() && out.size() > 0, 20000);
     QVERIFY(out.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(out.readAll()), base + page);
+    QCOMPARE(QString::fromUtf8(out.readAll()), u"1|"_s + site.baseUrl().toString() + page + u'|');
 
     xclip.kill();
     xclip.waitForFinished(5000);

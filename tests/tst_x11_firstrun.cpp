@@ -8,6 +8,7 @@
 #include <csignal>
 #include <memory>
 
+#include "localsite.h"
 #include "platform/recordfile.h"
 #include "platform/settingsstore.h"
 #include "storage/settings.h"
@@ -43,12 +44,8 @@ void TestFirstRun::firstRunThenRestart()
     for (const QString& key : {u"ITEM_US"_s, u"ITEM_UK"_s, u"SEARCH_US"_s, u"SEARCH_UK"_s, u"TIME"_s, u"MAKER"_s})
         settings.Write(AppTavo, SectionHosts, key, u"http://127.0.0.1:9"_s);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"LANG"_s, u"en_US.UTF-8"_s);
+    QProcessEnvironment env = ProgramEnvironment(profile);
     env.remove(u"QT_QPA_PLATFORM"_s);
-    env.insert(u"XDG_CONFIG_HOME"_s, profile.ConfigHome());
-    env.insert(u"XDG_DATA_HOME"_s, profile.DataHome());
-    env.insert(u"XDG_RUNTIME_DIR"_s, profile.RuntimeDir());
 
     QProcess talvon;
     talvon.setProcessEnvironment(env);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "siteharness.h"
+#include "localsite.h"
 
 #include <QTest>
 
@@ -14,13 +15,7 @@ SiteHarness::SiteHarness(qint16 updateMinutes, bool updateActive, bool syncTime)
     if (!site.listen(0))
         qFatal("the local auction site could not listen");
     site.setNow([this] { return siteNow; });
-    const QString base = site.baseUrl().toString();
-    settings.Write(AppTavo, SectionHosts, u"ITEM_US"_s, base);
-    settings.Write(AppTavo, SectionHosts, u"ITEM_UK"_s, site.ukBaseUrl().toString());
-    settings.Write(AppTavo, SectionHosts, u"SEARCH_US"_s, base);
-    settings.Write(AppTavo, SectionHosts, u"SEARCH_UK"_s, site.ukBaseUrl().toString());
-    settings.Write(AppTavo, SectionHosts, u"TIME"_s, base);
-    settings.Write(AppTavo, SectionHosts, u"MAKER"_s, base);
+    PointHostsAt(settings, site);
     settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
     SeedSettings(updateMinutes, updateActive, syncTime);
     SyncClocks();

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "localsite.h"
+
+#include <QFile>
+
+#include "platform/settingsstore.h"
+#include "storage/settings.h"
+#include "testprofile.h"
+
+void PointHostsAt(SettingsStore& settings, const auctionsite::AuctionSite& site)
+{
+    const QString us = site.baseUrl().toString();
+    const QString uk = site.ukBaseUrl().toString();
+    for (const char* key : {"ITEM_US", "SEARCH_US", "TIME", "MAKER"})
+        settings.Write(AppTavo, SectionHosts, QLatin1String(key), us);
+    for (const char* key : {"ITEM_UK", "SEARCH_UK"})
+        settings.Write(AppTavo, SectionHosts, QLatin1String(key), uk);
+}
+
+auctionsite::Auction RunningAuction(qint64 number, const QString& title, const QDateTime& now)
+{
+    auctionsite::Auction a;
+    a.number = number;
+    a.title = title;
+    a.seller = QStringLiteral("seller");
+    a.startPriceCents = 1000;
+    a.bidStepCents = 250;
+    a.start = now.addDays(-1);
+    a.end = now.addDays(2);
+    a.bidTimes = {a.start.addSecs(60)};
+    return a;
+}
+
+QProcessEnvironment ProgramEnvironment(const TestProfile& profile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.ConfigHome());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), profile.DataHome());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), profile.RuntimeDir());
+    return env;
+}
+
+QString WriteStandInBrowser(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/browser stand-in");
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.out\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
