@@ -9,6 +9,7 @@
 #include "app/watchlistmodel.h"
 #include "capture/addauctionwindow.h"
 #include "capture/sellerimport.h"
+#include "dialogs/optionswindow.h"
 #include "localsite.h"
 #include "platform/launcher.h"
 #include "siteharness.h"
@@ -50,6 +51,7 @@ private slots:
     void menuOpensOnRightButtonOnly();
     void addItemGuards();
     void groupManagerFromMenu();
+    void optionsFromMenu();
     void removeItem_data();
     void removeItem();
     void updateAllGuards();
@@ -125,6 +127,22 @@ void TestCommands::groupManagerFromMenu()
     h.window->close();
     QTRY_VERIFY(manager.isNull() || !manager->isVisible());
     QCOMPARE(h.endProcessCalls, 1);
+}
+
+void TestCommands::optionsFromMenu()
+{
+    SiteHarness h;
+    AppContext& ctx = h.ctx();
+    ctx.state.Busy = true; // no guard: it opens while the list is busy too
+    MenuItem(*h.window, u"mnuOpt"_s)->trigger();
+    QPointer<OptionsWindow> options = h.window->Options();
+    QVERIFY(options && options->isVisible());
+    QVERIFY(!ctx.state.DialogOpen); // the update cycle goes on
+    MenuItem(*h.window, u"mnuOpt"_s)->trigger();
+    QCOMPARE(h.window->Options(), options.data());
+
+    h.window->close();
+    QTRY_VERIFY(options.isNull() || !options->isVisible());
 }
 
 void TestCommands::removeItem_data()

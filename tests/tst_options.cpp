@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/watchlistmodel.h"
+#include "capture/clipboardwatcher.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/optionswindow.h"
 #include "platform/recordfile.h"
@@ -23,55 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Passes every call on to the main window and counts the clipboard watcher's starts and ends.
-class WatcherSpy : public Shell
-{
-public:
-    explicit WatcherSpy(Shell& inner)
-        : m_inner(inner)
-    {
-    }
-
-    void StartClipboardViewer() override
-    {
-        calls.append(u"start"_s);
-        m_inner.StartClipboardViewer();
-    }
-    void EndClipboardViewer() override
-    {
-        calls.append(u"end"_s);
-        m_inner.EndClipboardViewer();
-    }
-
-    void SetCaptionText(const QString& caption) override { m_inner.SetCaptionText(caption); }
-    QString CaptionText() const override { return m_inner.CaptionText(); }
-    void SetPanelText(int panel, const QString& text) override { m_inner.SetPanelText(panel, text); }
-    QString PanelText(int panel) const override { return m_inner.PanelText(panel); }
-    void SetWindowPlacementTwips(int left, int top, int width, int height) override
-    {
-        m_inner.SetWindowPlacementTwips(left, top, width, height);
-    }
-    QRect WindowPlacementTwips() const override { return m_inner.WindowPlacementTwips(); }
-    void SetListBackground(const QColor& colour) override { m_inner.SetListBackground(colour); }
-    QColor ListBackground() const override { return m_inner.ListBackground(); }
-    void RefreshList() override { m_inner.RefreshList(); }
-    void SetTickInterval(int ms) override { m_inner.SetTickInterval(ms); }
-    int TickInterval() const override { return m_inner.TickInterval(); }
-    void SetTickEnabled(bool enabled) override { m_inner.SetTickEnabled(enabled); }
-    bool TickEnabled() const override { return m_inner.TickEnabled(); }
-    void SetTimer2Enabled(bool enabled) override { m_inner.SetTimer2Enabled(enabled); }
-    bool Timer2Enabled() const override { return m_inner.Timer2Enabled(); }
-    void ShowCountryWindow() override { m_inner.ShowCountryWindow(); }
-    void ShowAbout() override { m_inner.ShowAbout(); }
-    QPoint CursorPosition() const override { return m_inner.CursorPosition(); }
-    void RequestClose() override { m_inner.RequestClose(); }
-
-    QStringList calls;
-
-private:
-    Shell& m_inner;
-};
 
 // A loaded main window with its tick stopped, so that nothing but the test changes the state.
 void LoadWindow(Harness& h)
@@ -290,8 +242,7 @@ void TestOptions::saveStoresEverything()
 {
     Harness h;
     LoadWindow(h);
-    WatcherSpy spy(*h.window);
-    h.ctx().shell = &spy;
+    h.window->EndClipboardViewer();
     const QByteArray soundFile = TestProfile::ReadFile(h.Data(SoundFileName));
     OptionsWindow* options = Open(h);
 
@@ -337,7 +288,7 @@ void TestOptions::saveStoresEverything()
     QCOMPARE(st.UpdateTicks, 360);
     QCOMPARE(h.settings.Read(AppTavo, u"OPTIONS"_s, u"SCREEN"_s), u"1"_s);
     QCOMPARE(h.settings.Read(AppTavo, u"OPTIONS"_s, u"TZONE"_s), u" 0"_s);
-    QCOMPARE(spy.calls, QStringList{u"start"_s});
+    QVERIFY(h.window->Watcher()->ViewerStarted());
     QCOMPARE(h.window->ListBackground(), SchemeColour(3));
     // The program speed waits for the next group load.
     QCOMPARE(h.window->Timer1()->interval(), 5000);
@@ -537,14 +488,13 @@ void TestOptions::clipboardWatcherFollowsOption()
 {
     Harness h;
     LoadWindow(h);
-    WatcherSpy spy(*h.window);
-    h.ctx().shell = &spy;
+    QVERIFY(h.window->Watcher()->ViewerStarted());
 
     OptionsWindow* options = Open(h);
     QVERIFY(Check(options, u"ChkClip"_s)->isChecked());
     Check(options, u"ChkClip"_s)->setChecked(false);
     SaveAndClose(options);
-    QCOMPARE(spy.calls, QStringList{u"end"_s});
+    QVERIFY(!h.window->Watcher()->ViewerStarted());
     QVERIFY(!h.ctx().state.Options.ClipboardActive);
     QVERIFY(!UnpackOptions(ReadRecordFile(h.Data(OptionsFileName))).ClipboardActive);
 
@@ -552,9 +502,8 @@ void TestOptions::clipboardWatcherFollowsOption()
     QVERIFY(!Check(options, u"ChkClip"_s)->isChecked());
     Check(options, u"ChkClip"_s)->setChecked(true);
     SaveAndClose(options);
-    QCOMPARE(spy.calls, QStringList({u"end"_s, u"start"_s}));
+    QVERIFY(h.window->Watcher()->ViewerStarted());
     QVERIFY(h.ctx().state.Options.ClipboardActive);
-    h.ctx().shell = h.window.get();
 }
 
 void TestOptions::specialNumbers_data()
@@ -631,8 +580,7 @@ void TestOptions::cancelAndEscapeSaveNothing()
 {
     Harness h;
     LoadWindow(h);
-    WatcherSpy spy(*h.window);
-    h.ctx().shell = &spy;
+    const bool watching = h.window->Watcher()->ViewerStarted();
     const SharedState before = h.ctx().state;
     const QByteArray optionsFile = TestProfile::ReadFile(h.Data(OptionsFileName));
     const QByteArray configFile = TestProfile::ReadFile(h.Data(ConfigFileName));
@@ -666,7 +614,7 @@ void TestOptions::cancelAndEscapeSaveNothing()
     QCOMPARE(TestProfile::ReadFile(h.Data(ConfigFileName)), configFile);
     for (const QString& key : {u"TZONE"_s, u"SCREEN"_s, u"COUNTRY"_s})
         QVERIFY2(!h.settings.Contains(AppTavo, u"OPTIONS"_s, key), qPrintable(key));
-    QVERIFY(spy.calls.isEmpty());
+    QCOMPARE(h.window->Watcher()->ViewerStarted(), watching);
     QCOMPARE(h.window->ListBackground(), SchemeColour(1));
     QVERIFY(h.window->isEnabled());
     h.ctx().shell = h.window.get();

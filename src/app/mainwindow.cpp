@@ -27,6 +27,7 @@
 #include "capture/sellerimport.h"
 #include "dialogs/aboutwindow.h"
 #include "dialogs/countrywindow.h"
+#include "dialogs/optionswindow.h"
 #include "monitor/cycle.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
@@ -272,6 +273,8 @@ void MainWindow::Shutdown()
         m_addAuction->close();
     if (m_groups)
         m_groups->close();
+    if (m_options)
+        m_options->close();
     m_clipboard->EndClipboardViewer();
     m_timer1->stop();
     m_timer2->stop();
@@ -498,7 +501,20 @@ void MainWindow::UpdateAllCommand()
 
 void MainWindow::OptionsCommand()
 {
-    // The options window comes with the options work; until then the command opens nothing.
+    // One window at a time: two would each save their own copy of the settings over the other's. Its load
+    // waits with events running, so a second command can come before the first window exists.
+    if (m_optionsOpening)
+        return;
+    if (m_options) {
+        m_options->raise();
+        m_options->activateWindow();
+        return;
+    }
+    m_optionsOpening = true;
+    m_options = new OptionsWindow(m_ctx, this);
+    m_optionsOpening = false;
+    if (!m_shuttingDown)
+        m_options->show();
 }
 
 void MainWindow::AddSellerCommand()
@@ -539,4 +555,9 @@ AddAuctionWindow* MainWindow::AddItemWindow() const
 GroupManagerWindow* MainWindow::GroupManager() const
 {
     return m_groups;
+}
+
+OptionsWindow* MainWindow::Options() const
+{
+    return m_options;
 }

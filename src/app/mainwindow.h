@@ -21,6 +21,7 @@ class AboutWindow;
 class AddAuctionWindow;
 class ClipboardWatcher;
 class GroupManagerWindow;
+class OptionsWindow;
 
 // The services a run uses; anything left empty is made by the main window. Tests pass their own.
 struct Services
@@ -67,6 +68,7 @@ public:
     void OpenSelectedItem();
     AddAuctionWindow* AddItemWindow() const;
     GroupManagerWindow* GroupManager() const;
+    OptionsWindow* Options() const;
 
     // How the process ends after the shutdown sequence; tests replace it.
     void SetEndProcess(std::function<void()> endProcess) { m_endProcess = std::move(endProcess); }
@@ -134,6 +136,8 @@ private:
     ClipboardWatcher* m_clipboard;
     QPointer<AddAuctionWindow> m_addAuction;
     QPointer<GroupManagerWindow> m_groups;
+    QPointer<OptionsWindow> m_options;
+    bool m_optionsOpening = false;
     QPointer<CountryWindow> m_country;
     QPointer<AboutWindow> m_about;
     std::function<void()> m_endProcess;
