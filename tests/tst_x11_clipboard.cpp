@@ -74,12 +74,8 @@ void TestRealClipboard::copiedNumberJoinsTheList()
     QString window;
     QTRY_VERIFY_WITH_TIMEOUT(!(window = FindWindow(u"^Talvon  \\[Default Group\\]  $"_s)).isEmpty(), 20000);
 
-    // Another program owns the clipboard now; xclip stays up as its owner until it is ended.
     QProcess xclip;
-    xclip.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-quiet"_s});
-    QVERIFY(xclip.waitForStarted(5000));
-    xclip.write("1234567890");
-    xclip.closeWriteChannel();
+    QVERIFY(CopyFromAnotherProgram(xclip, "1234567890"));
     const QString page = u"/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s;
     QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(page) >= 1, 20000);
 
@@ -92,8 +88,14 @@ void TestRealClipboard::copiedNumberJoinsTheList()
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(out.readAll()), u"1|"_s + site.baseUrl().toString() + page + u'|');
 
+    // A second copy: its page is asked for only once the first capture has written its row.
+    QProcess second;
+    QVERIFY(CopyFromAnotherProgram(second, "1234567891"));
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item=1234567891"_s) >= 1, 20000);
     xclip.kill();
+    second.kill();
     xclip.waitForFinished(5000);
+    second.waitForFinished(5000);
     QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), SIGTERM), 0);
     QVERIFY(talvon.waitForFinished(15000));
     // Saved with what the page said: the row was filled, not left awaiting its update.

@@ -53,3 +53,16 @@ inline bool PressReturn()
 {
     return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}) == 0;
 }
+
+// Copies the text to the CLIPBOARD selection from another program. xclip stays up as the owner until another
+// program takes the clipboard or the test ends it.
+inline bool CopyFromAnotherProgram(QProcess& xclip, const QByteArray& text)
+{
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")});
+    if (!xclip.waitForStarted(5000))
+        return false;
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    return true;
+}
