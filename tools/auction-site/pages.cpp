@@ -531,10 +531,12 @@ QString BuildIndexPage(const QList<Auction>& auctions, const QDateTime& now)
                    u"<div id=\"CentralArea\">\r\n<h1>All auctions</h1>\r\n<p>Site time: "_s +
                    FormatEndTime(now, Layout::Us) + u" / "_s + FormatEndTime(now, Layout::Uk) + u"</p>\r\n"_s +
                    u"<table class=\"vi-summary\" border=\"1\">\r\n"_s +
-                   u"<tr><th>Number</th><th>Title</th><th>Price</th><th>Bids</th><th>Time left</th>"_s +
+                   u"<tr><th>Number</th><th>Title</th><th>Seller</th><th>Price</th><th>Bids</th><th>Time left</th>"_s +
                    u"<th>Ends (US)</th><th>Pages</th></tr>\r\n"_s;
     for (const Auction& a : auctions) {
+        // The seller's user ID is what "Add Seller Items" asks for.
         html += u"<tr><td>"_s + numberText(a.number) + u"</td><td>"_s + EscapeText(a.title) + u"</td><td>"_s +
+                EscapeText(a.seller) + u"</td><td>"_s +
                 FormatPrice(a.fixedPrice ? a.startPriceCents : PriceCentsAt(a, now)) + u"</td><td>"_s +
                 (a.fixedPrice ? u"fixed price"_s : QString::number(BidsAt(a, now))) + u"</td><td>"_s +
                 FormatTimeLeft(now.secsTo(a.end)) + u"</td><td>"_s + FormatEndTime(a.end, Layout::Us) +
