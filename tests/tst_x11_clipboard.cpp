@@ -46,22 +46,13 @@ void TestRealClipboard::copiedNumberJoinsTheList()
     const QString browser = WriteStandInBrowser(bin.path());
     QVERIFY(!browser.isEmpty());
 
-    // Settings as an earlier run left them, with every site on the local one.
     TestProfile profile;
     SettingsStore settings;
-    PointHostsAt(settings, site);
-    settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
-    settings.Write(AppKestrin, SectionDefinitions, u"FileVer"_s, u"173"_s);
-    AppContext seed;
-    seed.state.DataPath = profile.DataPath();
-    ApplyBroadbandDefaults(seed);
-    seed.state.Options.BrowserPath = browser;
-    seed.state.Config.CheckUpdates = false;
+    SeedEarlierRun(profile, settings, site, [&browser](SharedState& st) {
+        st.Options.BrowserPath = browser;
+        st.Config.CheckUpdates = false;
+    });
     const QString data = profile.DataPath();
-    TestProfile::WriteFile(data + OptionsFileName, PackOptions(seed.state.Options));
-    TestProfile::WriteFile(data + ConfigFileName, PackConfig(seed.state.Config));
-    TestProfile::WriteFile(data + SoundFileName, PackSound(seed.state.AlertSound));
-    TestProfile::WriteFile(data + RunMarkerFileName, QByteArrayLiteral("\" 174\"\r\n"));
 
     QProcessEnvironment env = ProgramEnvironment(profile);
     env.remove(u"QT_QPA_PLATFORM"_s);

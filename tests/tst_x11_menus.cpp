@@ -72,20 +72,12 @@ void TestMenus::groupsAndTypedNumbersFromTheMenu()
 
     TestProfile profile;
     SettingsStore settings;
-    PointHostsAt(settings, site);
-    settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
-    settings.Write(AppKestrin, SectionDefinitions, u"FileVer"_s, u"173"_s);
-    AppContext seed;
-    seed.state.DataPath = profile.DataPath();
-    ApplyBroadbandDefaults(seed);
-    seed.state.Options.BrowserPath = browser;
-    seed.state.Config.SyncTime = false;
-    seed.state.Config.ProgramSpeed = 1000; // the new row is fetched within a second
+    SeedEarlierRun(profile, settings, site, [&browser](SharedState& st) {
+        st.Options.BrowserPath = browser;
+        st.Config.SyncTime = false;
+        st.Config.ProgramSpeed = 1000; // the new row is fetched within a second
+    });
     const QString data = profile.DataPath();
-    TestProfile::WriteFile(data + OptionsFileName, PackOptions(seed.state.Options));
-    TestProfile::WriteFile(data + ConfigFileName, PackConfig(seed.state.Config));
-    TestProfile::WriteFile(data + SoundFileName, PackSound(seed.state.AlertSound));
-    TestProfile::WriteFile(data + RunMarkerFileName, QByteArrayLiteral("\" 174\"\r\n"));
 
     QProcessEnvironment env = ProgramEnvironment(profile);
     env.remove(u"QT_QPA_PLATFORM"_s);

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "app/context.h"
 #include "platform/settingsstore.h"
 #include "storage/settings.h"
 #include "testprofile.h"
@@ -15,6 +16,24 @@ void PointHostsAt(SettingsStore& settings, const auctionsite::AuctionSite& site)
         settings.Write(AppTavo, SectionHosts, QLatin1String(key), us);
     for (const char* key : {"ITEM_UK", "SEARCH_UK"})
         settings.Write(AppTavo, SectionHosts, QLatin1String(key), uk);
+}
+
+void SeedEarlierRun(const TestProfile& profile, SettingsStore& settings, const auctionsite::AuctionSite& site,
+                    const std::function<void(SharedState&)>& adjust)
+{
+    PointHostsAt(settings, site);
+    settings.Write(AppTavo, SectionOptions, QStringLiteral("COUNTRY"), QStringLiteral("US"));
+    settings.Write(AppKestrin, SectionDefinitions, QStringLiteral("FileVer"), QStringLiteral("173"));
+    AppContext seed;
+    seed.settings = &settings;
+    seed.state.DataPath = profile.DataPath();
+    ApplyBroadbandDefaults(seed);
+    adjust(seed.state);
+    const QString data = profile.DataPath();
+    TestProfile::WriteFile(data + OptionsFileName, PackOptions(seed.state.Options));
+    TestProfile::WriteFile(data + ConfigFileName, PackConfig(seed.state.Config));
+    TestProfile::WriteFile(data + SoundFileName, PackSound(seed.state.AlertSound));
+    TestProfile::WriteFile(data + RunMarkerFileName, QByteArrayLiteral("\" 174\"\r\n"));
 }
 
 auctionsite::Auction RunningAuction(qint64 number, const QString& title, const QDateTime& now)

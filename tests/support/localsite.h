@@ -5,13 +5,21 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <functional>
+
 #include "auctionsite.h"
 
 class SettingsStore;
+struct SharedState;
 class TestProfile;
 
 // Every site address of the settings store on the local auction site (the UK ones on its UK prefix).
 void PointHostsAt(SettingsStore& settings, const auctionsite::AuctionSite& site);
+
+// Settings as an earlier broadband run left them, with every site on the local one, so that the real program
+// asks nothing at start; adjust changes the records before they are written.
+void SeedEarlierRun(const TestProfile& profile, SettingsStore& settings, const auctionsite::AuctionSite& site,
+                    const std::function<void(SharedState&)>& adjust);
 
 // An auction that started a day before now, has one bid and ends two days after now.
 auctionsite::Auction RunningAuction(qint64 number, const QString& title, const QDateTime& now);
