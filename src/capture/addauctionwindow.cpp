@@ -13,7 +13,7 @@
 #include "platform/twips.h"
 
 AddAuctionWindow::AddAuctionWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : FixedDialog(parent)
     , m_ctx(ctx)
     , m_number(new QLineEdit(this))
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
@@ -73,16 +73,6 @@ void AddAuctionWindow::Cancel()
     close();
 }
 
-void AddAuctionWindow::keyPressEvent(QKeyEvent* event)
-{
-    // Escape does nothing: the window is left through OK or Cancel only.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void AddAuctionWindow::closeEvent(QCloseEvent* event)
 {
     // A close from outside (the window manager, the program's end) counts as Cancel, so the watcher never
@@ -91,5 +81,5 @@ void AddAuctionWindow::closeEvent(QCloseEvent* event)
         m_leaving = true;
         m_ctx.shell->StartClipboardViewer();
     }
-    QDialog::closeEvent(event);
+    FixedDialog::closeEvent(event);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
+#include "app/fixeddialog.h"
 
 struct AppContext;
 class QLineEdit;
@@ -9,7 +9,7 @@ class QPushButton;
 
 // frmAddAuction: one auction number typed in. Not modal; the clipboard watcher rests while it is open and
 // starts again when it closes either way.
-class AddAuctionWindow : public QDialog
+class AddAuctionWindow : public FixedDialog
 {
     Q_OBJECT
 
@@ -19,7 +19,6 @@ public:
     QLineEdit* NumberBox() const { return m_number; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -16,7 +16,7 @@
 #include "platform/twips.h"
 
 AboutWindow::AboutWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : FixedDialog(parent, Qt::Tool)
     , m_ctx(ctx)
     , m_version(new QLabel(QStringLiteral("Talvon v%1.%2.%3")
                                .arg(TALVON_VERSION_MAJOR)
@@ -100,16 +100,6 @@ QPixmap AboutWindow::Banner(const QSize& size)
     painter.drawText(pixmap.rect().adjusted(0, size.height() * 3 / 4, 0, 0), Qt::AlignCenter,
                      QStringLiteral("Auction monitor"));
     return pixmap;
-}
-
-void AboutWindow::keyPressEvent(QKeyEvent* event)
-{
-    // No close box: only OK (Enter) closes the window.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void AboutWindow::OnOk()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
+#include "app/fixeddialog.h"
 
 class QLabel;
 class QPushButton;
@@ -9,7 +9,7 @@ struct AppContext;
 
 // frmLogin, the About window: name, version, release date and the legal notice. While it is open the
 // timed list work holds back (DialogOpen).
-class AboutWindow : public QDialog
+class AboutWindow : public FixedDialog
 {
     Q_OBJECT
 
@@ -21,9 +21,6 @@ public:
     QLabel* ReleasedLabel() const { return m_released; }
 
     static QPixmap Banner(const QSize& size);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnOk();

@@ -15,7 +15,7 @@
 #include "storage/settings.h"
 
 CountryWindow::CountryWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : FixedDialog(parent)
     , m_ctx(ctx)
     , m_option1(new QRadioButton(QStringLiteral("US (ebay.com)"), this))
     , m_option2(new QRadioButton(QStringLiteral("UK (ebay.co.uk)"), this))
@@ -69,14 +69,6 @@ void CountryWindow::closeEvent(QCloseEvent* event)
 }
 
 // The window has no close box; Escape must not leave the first run without an answer either.
-void CountryWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 void CountryWindow::Unload()
 {

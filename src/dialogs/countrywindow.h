@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
+#include "app/fixeddialog.h"
 
 class QPushButton;
 class QRadioButton;
@@ -9,7 +9,7 @@ struct AppContext;
 
 // frmCountry: asks at first run which national site to use. Shown without blocking; the group load waits
 // for CountryDialogOpen to clear.
-class CountryWindow : public QDialog
+class CountryWindow : public FixedDialog
 {
     Q_OBJECT
 
@@ -23,7 +23,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnOk();

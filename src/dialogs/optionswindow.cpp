@@ -173,7 +173,7 @@ void TakeInterval(const QComboBox* box, qint16& minutes)
 } // namespace
 
 OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : FixedDialog(parent)
     , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmOptions"));
@@ -601,16 +601,6 @@ void OptionsWindow::CloseWindow()
 {
     m_closing = true;
     close();
-}
-
-void OptionsWindow::keyPressEvent(QKeyEvent* event)
-{
-    // Only Save and Cancel close the window.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void OptionsWindow::closeEvent(QCloseEvent* event)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
+#include "app/fixeddialog.h"
 
 #include <optional>
 
@@ -17,7 +17,7 @@ struct AppContext;
 // and stores them on Save. Non-modal and never pausing the update cycle; it closes only through Save or
 // Cancel and deletes itself then. The window grows in steps: the small view, the larger one behind
 // "More >>>", and the special panel that only a browser named "quietpanel.exe" opens.
-class OptionsWindow : public QDialog
+class OptionsWindow : public FixedDialog
 {
     Q_OBJECT
 
@@ -38,7 +38,6 @@ public:
     static int ClientHeight(int designTwips);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

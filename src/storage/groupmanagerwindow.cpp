@@ -26,8 +26,6 @@ namespace {
 const QString ProgramTitle = QStringLiteral("Talvon");
 const QString DefaultEntry = QStringLiteral("Default");
 
-constexpr Qt::WindowFlags FixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip,
                         const QRect& twips)
 {
@@ -70,7 +68,7 @@ private:
 } // namespace
 
 GroupManagerWindow::GroupManagerWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, FixedDialogFlags)
+    : FixedDialog(parent)
     , m_ctx(ctx)
     , m_list(new QListWidget(this))
 {
@@ -306,15 +304,6 @@ void GroupManagerWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void GroupManagerWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 int GroupManagerWindow::SelectedIndex() const
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
@@ -327,7 +316,7 @@ void GroupManagerWindow::Select(int index)
 }
 
 GroupNameWindow::GroupNameWindow(const QString& suggestedName, QWidget* parent)
-    : QDialog(parent, FixedDialogFlags)
+    : FixedDialog(parent)
     , m_name(new QLineEdit(suggestedName, this))
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
@@ -351,14 +340,4 @@ GroupNameWindow::GroupNameWindow(const QString& suggestedName, QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cancel->setGeometry(PixelRect(3840, 120, 735, 375));
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void GroupNameWindow::keyPressEvent(QKeyEvent* event)
-{
-    // No close box: the window is left through OK or Cancel.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

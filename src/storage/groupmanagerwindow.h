@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
+#include "app/fixeddialog.h"
 #include <QPointer>
 
 class QLineEdit;
@@ -13,7 +13,7 @@ struct AppContext;
 // frmGroupMgr: lists the groups ("Default" first, then the names of the group-name file) and opens, adds
 // or removes one. Construct it, then call Open(), which runs the opening steps and shows it without
 // blocking. It is left only through its buttons (or the program's end) and deletes itself when closed.
-class GroupManagerWindow : public QDialog
+class GroupManagerWindow : public FixedDialog
 {
     Q_OBJECT
 
@@ -33,7 +33,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnOk();
@@ -64,7 +63,7 @@ private:
 };
 
 // frmGroupMgrADD: asks for the name of a new group. The manager decides what OK does.
-class GroupNameWindow : public QDialog
+class GroupNameWindow : public FixedDialog
 {
     Q_OBJECT
 
@@ -74,9 +73,6 @@ public:
     QLineEdit* NameBox() const { return m_name; }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLineEdit* m_name;
