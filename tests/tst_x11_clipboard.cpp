@@ -33,8 +33,7 @@ private:
 void TestRealClipboard::initTestCase()
 {
     m_x = std::make_unique<XServer>();
-    QVERIFY2(!m_x->Display().isEmpty(), "Xvfb did not start");
-    qputenv("DISPLAY", m_x->Display().toLocal8Bit());
+    QVERIFY2(m_x->Use(), "Xvfb did not start");
 }
 
 void TestRealClipboard::copiedNumberJoinsTheList()
@@ -54,14 +53,8 @@ void TestRealClipboard::copiedNumberJoinsTheList()
     });
     const QString data = profile.DataPath();
 
-    QProcessEnvironment env = ProgramEnvironment(profile);
-    env.remove(u"QT_QPA_PLATFORM"_s);
-
     QProcess talvon;
-    talvon.setProcessEnvironment(env);
-    talvon.setProcessChannelMode(QProcess::ForwardedChannels);
-    talvon.start(QStringLiteral(TALVON_BINARY), {});
-    QVERIFY(talvon.waitForStarted(10000));
+    QVERIFY(StartProgramOnDisplay(talvon, profile));
     QString window;
     QTRY_VERIFY_WITH_TIMEOUT(!(window = FindWindow(u"^Talvon  \\[Default Group\\]  $"_s)).isEmpty(), 20000);
 

@@ -32,8 +32,7 @@ private:
 void TestFirstRun::initTestCase()
 {
     m_x = std::make_unique<XServer>();
-    QVERIFY2(!m_x->Display().isEmpty(), "Xvfb did not start");
-    qputenv("DISPLAY", m_x->Display().toLocal8Bit());
+    QVERIFY2(m_x->Use(), "Xvfb did not start");
 }
 
 void TestFirstRun::firstRunThenRestart()
@@ -44,15 +43,8 @@ void TestFirstRun::firstRunThenRestart()
     for (const QString& key : {u"ITEM_US"_s, u"ITEM_UK"_s, u"SEARCH_US"_s, u"SEARCH_UK"_s, u"TIME"_s, u"MAKER"_s})
         settings.Write(AppTavo, SectionHosts, key, u"http://127.0.0.1:9"_s);
 
-    QProcessEnvironment env = ProgramEnvironment(profile);
-    env.remove(u"QT_QPA_PLATFORM"_s);
-
     QProcess talvon;
-    talvon.setProcessEnvironment(env);
-    // Its messages go to the test's own output: a pipe nobody reads would stall the program once full.
-    talvon.setProcessChannelMode(QProcess::ForwardedChannels);
-    talvon.start(QStringLiteral(TALVON_BINARY), {});
-    QVERIFY(talvon.waitForStarted(10000));
+    QVERIFY(StartProgramOnDisplay(talvon, profile));
 
     // The connection question; Return answers with its default button, Yes.
     QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Talvon$"_s).isEmpty(), 20000);

@@ -56,8 +56,7 @@ private:
 void TestMenus::initTestCase()
 {
     m_x = std::make_unique<XServer>();
-    QVERIFY2(!m_x->Display().isEmpty(), "Xvfb did not start");
-    qputenv("DISPLAY", m_x->Display().toLocal8Bit());
+    QVERIFY2(m_x->Use(), "Xvfb did not start");
 }
 
 void TestMenus::groupsAndTypedNumbersFromTheMenu()
@@ -79,13 +78,8 @@ void TestMenus::groupsAndTypedNumbersFromTheMenu()
     });
     const QString data = profile.DataPath();
 
-    QProcessEnvironment env = ProgramEnvironment(profile);
-    env.remove(u"QT_QPA_PLATFORM"_s);
     QProcess talvon;
-    talvon.setProcessEnvironment(env);
-    talvon.setProcessChannelMode(QProcess::ForwardedChannels);
-    talvon.start(QStringLiteral(TALVON_BINARY), {});
-    QVERIFY(talvon.waitForStarted(10000));
+    QVERIFY(StartProgramOnDisplay(talvon, profile));
 
     // The first tick finds the newer version; OK opens the download page.
     QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Update Alert$"_s).isEmpty(), 20000);

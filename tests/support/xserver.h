@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QString>
 
+#include "localsite.h"
+#include "testprofile.h"
+
 // Helpers for the tests that run the real program on a real X display.
 
 // A private X server on a display it picks itself, kept up between the program's two starts.
@@ -33,6 +36,14 @@ public:
         m_server.waitForFinished(5000);
     }
     QString Display() const { return m_display; }
+    // Makes this server the display of the test and of the programs it starts; false when it did not start.
+    bool Use() const
+    {
+        if (m_display.isEmpty())
+            return false;
+        qputenv("DISPLAY", m_display.toLocal8Bit());
+        return true;
+    }
 
 private:
     QProcess m_server;
@@ -65,4 +76,16 @@ inline bool CopyFromAnotherProgram(QProcess& xclip, const QByteArray& text)
     xclip.write(text);
     xclip.closeWriteChannel();
     return true;
+}
+
+// Starts the real program on the test's display with the throw-away profile. Its messages go to the test's
+// own output: a pipe nobody reads would stall the program once full.
+inline bool StartProgramOnDisplay(QProcess& talvon, const TestProfile& profile)
+{
+    QProcessEnvironment env = ProgramEnvironment(profile);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    talvon.setProcessEnvironment(env);
+    talvon.setProcessChannelMode(QProcess::ForwardedChannels);
+    talvon.start(QStringLiteral(TALVON_BINARY), {});
+    return talvon.waitForStarted(10000);
 }
