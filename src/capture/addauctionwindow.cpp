@@ -2,6 +2,7 @@
 #include "addauctionwindow.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,27 +29,41 @@ AddAuctionWindow::AddAuctionWindow(AppContext& ctx, QWidget* parent)
     bold.setPointSizeF(8.25);
     QFont buttons = bold;
     bold.setBold(true);
+    // Set outright: a weight left unset would be taken from the bold window font.
+    buttons.setBold(false);
     setFont(bold);
 
     QFont large = font();
     large.setPointSize(12);
     m_number->setObjectName(QStringLiteral("txtAuctionNo"));
     m_number->setFont(large);
-    m_number->setGeometry(PixelRect(60, 60, 1860, 495));
-
     m_ok->setObjectName(QStringLiteral("CmdOK"));
     m_ok->setFont(buttons);
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
-    m_ok->setGeometry(PixelRect(1980, 60, 555, 495));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cancel->setFont(buttons);
     m_cancel->setAutoDefault(false);
-    m_cancel->setGeometry(PixelRect(2580, 60, 570, 495));
     connect(m_ok, &QPushButton::clicked, this, &AddAuctionWindow::Ok);
     connect(m_cancel, &QPushButton::clicked, this, &AddAuctionWindow::Cancel);
 
-    const QSize size(Pixels(3210), Pixels(615));
+    // The design's places, widened where this desktop's fonts need more room than the design's did: ten
+    // digits in the box and each caption on its button.
+    const int margin = Pixels(60);
+    const int height = Pixels(495);
+    const int boxWidth =
+        qMax(Pixels(1860), QFontMetrics(large).horizontalAdvance(QStringLiteral("0000000000")) + 2 * margin);
+    const QFontMetrics buttonMetrics(buttons);
+    const auto buttonWidth = [&buttonMetrics, margin](int twips, const QString& caption) {
+        return qMax(Pixels(twips), buttonMetrics.horizontalAdvance(caption) + 3 * margin);
+    };
+    const int okWidth = buttonWidth(555, m_ok->text());
+    const int cancelWidth = buttonWidth(570, m_cancel->text());
+    m_number->setGeometry(margin, margin, boxWidth, height);
+    m_ok->setGeometry(2 * margin + boxWidth, margin, okWidth, height);
+    m_cancel->setGeometry(3 * margin + boxWidth + okWidth, margin, cancelWidth, height);
+
+    const QSize size(qMax(Pixels(3210), 4 * margin + boxWidth + okWidth + cancelWidth), Pixels(615));
     setFixedSize(size);
 
     // Load: placed by the pointer, and no capture while a number is being typed.
