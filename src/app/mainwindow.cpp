@@ -161,7 +161,7 @@ bool MainWindow::Load()
     m_lock = std::make_unique<InstanceLock>(m_lockPath);
     if (!m_lock->TryAcquire()) {
         m_lock.reset();
-        m_ctx.prompts->Information(QStringLiteral("Talvon is already running!"), QStringLiteral("Talvon"));
+        m_ctx.prompts->Information(QStringLiteral("Talvon is already running!"), ProgramName);
         close();
         return false;
     }

@@ -24,6 +24,9 @@ void WriteTotal(AppContext& ctx, Money total);
 // Redraws the list, sums the high bids and shows the total.
 void ShowTotal(AppContext& ctx);
 
+// The program's name, the title of its message boxes.
+inline const QString ProgramName = QStringLiteral("Talvon");
+
 // Texts the system writes into cells and tests for.
 inline const QString TextAwaitingTitle = QStringLiteral("New item awaiting update...");
 inline const QString TextAwaitingTime = QStringLiteral("> Awaiting update...");

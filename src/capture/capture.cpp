@@ -73,7 +73,7 @@ bool AddTypedNumber(AppContext& ctx, const QString& text)
     SharedState& st = ctx.state;
     const double n = LeadingNumber(text);
     if (text.size() != 10 || !QueueableNumber(n)) {
-        ctx.prompts->Message(TextInvalidAuctionNumber, QStringLiteral("Talvon"), Prompts::Icon::Warning);
+        ctx.prompts->Message(TextInvalidAuctionNumber, ProgramName, Prompts::Icon::Warning);
         return false;
     }
     if (!st.Busy)

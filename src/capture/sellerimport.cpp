@@ -48,7 +48,7 @@ bool IsDuplicate(AppContext& ctx, double n)
 
 QString SellerPageAddress(AppContext& ctx, const QString& userId)
 {
-    const Host host = ctx.state.Country == u"UK" ? Host::SearchUk : Host::SearchUs;
+    const Host host = SiteFor(ctx.state.Country) == Site::UK ? Host::SearchUk : Host::SearchUs;
     return HostBase(ctx, host) + QStringLiteral("/_W0QQsassZ") + QString::fromLatin1(QUrl::toPercentEncoding(userId));
 }
 

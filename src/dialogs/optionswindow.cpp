@@ -441,7 +441,7 @@ std::optional<qint16> OptionsWindow::WholeNumber(QLineEdit* box, const QString& 
     if (value && *value >= minimum)
         return value;
     m_ctx.prompts->Message(field + QStringLiteral(" must be a whole number from %1 to 32767.").arg(minimum),
-                           QStringLiteral("Talvon"), Prompts::Icon::Warning);
+                           ProgramName, Prompts::Icon::Warning);
     box->setFocus();
     box->selectAll();
     return std::nullopt;

@@ -32,13 +32,14 @@ QString RunningVersionText()
 void CheckForUpdate(AppContext& ctx)
 {
     SharedState& st = ctx.state;
+    // Only an answer that is due and wanted is acted on, so only then is the page asked for: a request on every
+    // tick would hold the one fetcher (item fetches would find it busy) and load the maker's host for nothing.
+    // Checked first, so that the tick does not read the settings store for a check it will not make.
+    if (!st.UpdateCheckDue || !st.Config.CheckUpdates)
+        return;
     const QString host = HostBase(ctx, Host::Maker);
     st.UpdatePageUrl = host + QStringLiteral("/talvon/update.htm");
     st.PageText.clear();
-    // Only an answer that is due and wanted is acted on, so only then is the page asked for: a request on every
-    // tick would hold the one fetcher (item fetches would find it busy) and load the maker's host for nothing.
-    if (!st.UpdateCheckDue || !st.Config.CheckUpdates)
-        return;
     if (!ctx.fetcher->StillExecuting())
         st.PageText = ctx.fetcher->FetchPage(st.UpdatePageUrl);
 

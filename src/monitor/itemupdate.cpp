@@ -82,7 +82,7 @@ bool RowDiffers(AppContext& ctx, int row, Site site)
 
 QString ItemPageAddress(AppContext& ctx, const QString& numberText)
 {
-    const Host host = ctx.state.Country == u"UK" ? Host::ItemUk : Host::ItemUs;
+    const Host host = SiteFor(ctx.state.Country) == Site::UK ? Host::ItemUk : Host::ItemUs;
     // Encoded, so that a cell read back from a file can only ever be the item value of the query.
     return HostBase(ctx, host) + QStringLiteral("/ws/eBayISAPI.dll?ViewItem&item=") +
            QString::fromLatin1(QUrl::toPercentEncoding(numberText));

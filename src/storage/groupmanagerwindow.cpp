@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString ProgramTitle = QStringLiteral("Talvon");
 const QString DefaultEntry = QStringLiteral("Default");
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip,
@@ -152,7 +151,7 @@ void GroupManagerWindow::OnOk()
     WorkGuard guard(m_working);
     if (m_list->count() >= m_ctx.state.MaxGroups) {
         m_ctx.prompts->Message(QStringLiteral("Maximum allowed groups reached, please remove unused groups"),
-                               ProgramTitle, Prompts::Icon::Warning);
+                               ProgramName, Prompts::Icon::Warning);
         return;
     }
     OpenSelected();
@@ -207,7 +206,7 @@ void GroupManagerWindow::OnNameOk()
         return;
     }
     if (GroupExists(name)) {
-        m_ctx.prompts->Message(QStringLiteral("Group Name Already Exists!"), ProgramTitle, Prompts::Icon::Critical);
+        m_ctx.prompts->Message(QStringLiteral("Group Name Already Exists!"), ProgramName, Prompts::Icon::Critical);
         return;
     }
     AddGroup(name);
@@ -231,8 +230,7 @@ void GroupManagerWindow::OnRemove()
     SharedState& st = m_ctx.state;
     const int k = SelectedIndex();
     if (k == 0) {
-        m_ctx.prompts->Message(QStringLiteral("You cannot delete the Default Group"), ProgramTitle,
-                               Prompts::Icon::None);
+        m_ctx.prompts->Message(QStringLiteral("You cannot delete the Default Group"), ProgramName, Prompts::Icon::None);
         return;
     }
     if (m_list->count() == 0 || k < 0)

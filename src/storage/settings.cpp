@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/context.h"
+#include "app/services.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
@@ -224,8 +225,7 @@ void ApplyDialupDefaults(AppContext& ctx)
 
 void AskConnection(AppContext& ctx)
 {
-    const auto answer =
-        ctx.prompts->Question(QStringLiteral("Do you have a BROADBAND connection?"), QStringLiteral("Talvon"));
+    const auto answer = ctx.prompts->Question(QStringLiteral("Do you have a BROADBAND connection?"), ProgramName);
     if (answer == Prompts::Answer::Yes)
         ApplyBroadbandDefaults(ctx);
     else
