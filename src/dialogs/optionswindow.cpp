@@ -150,12 +150,6 @@ QVBoxLayout* FrameColumn(QGroupBox* frame)
     return column;
 }
 
-// A whole number with a leading blank when it is not negative, the way TZONE is kept.
-QString SignedText(qint32 value)
-{
-    return value < 0 ? QString::number(value) : u' ' + QString::number(value);
-}
-
 void SelectInterval(QComboBox* box, qint16 minutes)
 {
     const int index = Intervals.indexOf(QString::number(minutes));
@@ -416,7 +410,7 @@ void OptionsWindow::Load()
         m_optCty[0]->setChecked(true);
 
     for (int hours = -12; hours <= 12; ++hours) {
-        m_cboTZone->addItem(SignedText(hours));
+        m_cboTZone->addItem(SignSpaced(QString::number(hours)));
         PauseMs(m_ctx, 10);
     }
     // A stored value beyond -12 to 12 has no entry; the list then selects nothing.
@@ -424,8 +418,7 @@ void OptionsWindow::Load()
     m_cboTZone->setCurrentIndex(zone >= 0 && zone < m_cboTZone->count() ? static_cast<int>(zone) : -1);
 
     const double seconds = m_ctx.state.Config.SyncAccuracy / 1000.0;
-    const QString accuracy = QString::number(seconds, 'g', 15);
-    m_txtAccuracy->setText(seconds < 0 ? accuracy : u' ' + accuracy);
+    m_txtAccuracy->setText(SignSpaced(QString::number(seconds, 'g', 15)));
 
     m_chkScrn->setChecked(RoundHalfEven(LeadingNumber(ReadOption(m_ctx, QStringLiteral("SCREEN")))) == 1);
 }
@@ -520,7 +513,7 @@ void OptionsWindow::Save()
     }
 
     const qint32 zone = m_cboTZone->currentIndex() - 12;
-    WriteOption(m_ctx, QStringLiteral("TZONE"), SignedText(zone));
+    WriteOption(m_ctx, QStringLiteral("TZONE"), SignSpaced(QString::number(zone)));
     st.TimeZoneAdjust = static_cast<qint16>(zone);
 
     WriteOption(m_ctx, QStringLiteral("SCREEN"), m_chkScrn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

@@ -389,3 +389,8 @@ QString FormatGeneralDate(const QDateTime& value)
         return date;
     return date + u' ' + locale.toString(value.time(), TimeFormatWithSeconds(locale));
 }
+
+QString SignSpaced(const QString& numberText)
+{
+    return numberText.startsWith(u'-') ? numberText : u' ' + numberText;
+}

@@ -21,6 +21,8 @@ double LeadingNumber(QStringView text);
 
 // A whole number (an auction number) in plain decimal digits: no blanks, no grouping.
 QString NumberText(double number);
+// A number's text with a blank where a plus sign would stand: " 3", "-3", " 2.5".
+QString SignSpaced(const QString& numberText);
 
 // Nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double value);

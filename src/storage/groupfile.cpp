@@ -12,7 +12,7 @@ const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 // Numbers are written with a blank in the place of the sign and one blank after them.
 QString PaddedNumber(const QString& digits)
 {
-    return digits.startsWith(u'-') ? digits + u' ' : u' ' + digits + u' ';
+    return SignSpaced(digits) + u' ';
 }
 
 } // namespace
