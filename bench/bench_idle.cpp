@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-#include "app/watchlistmodel.h"
+#include "core/state/watchlistmodel.h"
 #include "harness.h"
-#include "monitor/cycle.h"
+#include "core/monitor/cycle.h"
 #include "platform/regional.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "monitor/pagereader.h"
+#include "core/pages/pagereader.h"
 #include "pages.h"
 
 namespace {

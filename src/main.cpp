@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/mainwindow.h"
+#include "ui/mainwindow.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/watchlistmodel.h"
-#include "capture/addauctionwindow.h"
-#include "capture/clipboardwatcher.h"
+#include "core/state/watchlistmodel.h"
+#include "ui/addauctionwindow.h"
+#include "ui/clipboardwatcher.h"
 #include "platform/twips.h"
 #include "siteharness.h"
 

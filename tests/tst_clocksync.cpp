@@ -4,9 +4,9 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "monitor/clocksync.h"
+#include "core/monitor/clocksync.h"
 #include "siteharness.h"
-#include "storage/settings.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 

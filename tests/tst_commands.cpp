@@ -6,15 +6,15 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "app/watchlistmodel.h"
-#include "capture/addauctionwindow.h"
-#include "capture/sellerimport.h"
-#include "dialogs/optionswindow.h"
+#include "core/state/watchlistmodel.h"
+#include "ui/addauctionwindow.h"
+#include "core/commands/sellerimport.h"
+#include "ui/optionswindow.h"
 #include "localsite.h"
 #include "platform/launcher.h"
 #include "siteharness.h"
-#include "storage/groupmanagerwindow.h"
-#include "storage/settings.h"
+#include "ui/groupmanagerwindow.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 using Col = WatchListModel::Column;

@@ -3,12 +3,12 @@
 // settable clock against the local auction site.
 #include <QTest>
 
-#include "app/watchlistmodel.h"
-#include "monitor/alerts.h"
-#include "monitor/cycle.h"
-#include "monitor/itemupdate.h"
+#include "core/state/watchlistmodel.h"
+#include "core/monitor/alerts.h"
+#include "core/monitor/cycle.h"
+#include "core/monitor/itemupdate.h"
 #include "siteharness.h"
-#include "storage/settings.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 using Col = WatchListModel::Column;

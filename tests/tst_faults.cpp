@@ -2,8 +2,8 @@
 // The item update against a misbehaving site: no crash, rows unchanged, the next good page updates them.
 #include <QTest>
 
-#include "app/watchlistmodel.h"
-#include "monitor/itemupdate.h"
+#include "core/state/watchlistmodel.h"
+#include "core/monitor/itemupdate.h"
 #include "siteharness.h"
 
 using namespace Qt::StringLiterals;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QTest>
 
-#include "app/services.h"
-#include "app/watchlistmodel.h"
-#include "monitor/timeleft.h"
+#include "core/state/services.h"
+#include "core/state/watchlistmodel.h"
+#include "core/state/timeleft.h"
 #include "platform/clock.h"
-#include "storage/groupfile.h"
+#include "core/storage/groupfile.h"
 
 using namespace Qt::StringLiterals;
 

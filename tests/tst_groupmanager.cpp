@@ -13,14 +13,14 @@
 
 #include <optional>
 
-#include "app/watchlistmodel.h"
+#include "core/state/watchlistmodel.h"
 #include "harness.h"
 #include "platform/recordfile.h"
-#include "storage/groupfile.h"
-#include "storage/groupmanagerwindow.h"
-#include "storage/groupnames.h"
-#include "storage/groupstore.h"
-#include "storage/settings.h"
+#include "core/storage/groupfile.h"
+#include "ui/groupmanagerwindow.h"
+#include "core/storage/groupnames.h"
+#include "core/storage/groupstore.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/watchlistmodel.h"
+#include "core/state/watchlistmodel.h"
 #include "auctionsite.h"
 #include "harness.h"
 #include "localsite.h"
-#include "storage/groupstore.h"
-#include "storage/legacy.h"
-#include "storage/settings.h"
+#include "core/storage/groupstore.h"
+#include "core/storage/legacy.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,15 +11,15 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "app/watchlistmodel.h"
-#include "capture/clipboardwatcher.h"
-#include "dialogs/aboutwindow.h"
-#include "dialogs/optionswindow.h"
+#include "core/state/watchlistmodel.h"
+#include "ui/clipboardwatcher.h"
+#include "ui/aboutwindow.h"
+#include "ui/optionswindow.h"
 #include "platform/recordfile.h"
 #include "platform/twips.h"
 #include "siteharness.h"
-#include "storage/groupstore.h"
-#include "storage/settings.h"
+#include "core/storage/groupstore.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 

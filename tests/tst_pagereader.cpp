@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "monitor/pagereader.h"
+#include "core/pages/pagereader.h"
 #include "pages.h"
 
 using namespace Qt::StringLiterals;

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/services.h"
+#include "core/state/services.h"
 #include "harness.h"
 #include "platform/clock.h"
 #include "platform/pause.h"

@@ -6,13 +6,13 @@
 
 #include <csignal>
 
-#include "app/context.h"
+#include "core/state/context.h"
 #include "auctionsite.h"
 #include "localsite.h"
 #include "platform/recordfile.h"
 #include "platform/settingsstore.h"
-#include "storage/groupfile.h"
-#include "storage/settings.h"
+#include "core/storage/groupfile.h"
+#include "core/storage/settings.h"
 #include "testprofile.h"
 
 using namespace Qt::StringLiterals;

@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/context.h"
+#include "core/state/context.h"
 #include "platform/clock.h"
 #include "platform/recordfile.h"
 #include "platform/settingsstore.h"
-#include "storage/settings.h"
+#include "core/storage/settings.h"
 #include "testprofile.h"
 
 using namespace Qt::StringLiterals;

@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "app/watchlistmodel.h"
+#include "core/state/watchlistmodel.h"
 #include "harness.h"
 #include "platform/recordfile.h"
-#include "storage/groupfile.h"
-#include "storage/groupstore.h"
-#include "storage/settings.h"
+#include "core/storage/groupfile.h"
+#include "core/storage/groupstore.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 

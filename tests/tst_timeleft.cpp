@@ -2,8 +2,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/context.h"
-#include "monitor/timeleft.h"
+#include "core/state/context.h"
+#include "core/state/timeleft.h"
 #include "platform/clock.h"
 
 using namespace Qt::StringLiterals;

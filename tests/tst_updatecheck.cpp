@@ -4,11 +4,11 @@
 #include <QTest>
 
 #include "auctionsite.h"
-#include "dialogs/updatecheck.h"
+#include "core/monitor/updatecheck.h"
 #include "harness.h"
 #include "localsite.h"
-#include "monitor/cycle.h"
-#include "storage/settings.h"
+#include "core/monitor/cycle.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 using auctionsite::FaultMode;

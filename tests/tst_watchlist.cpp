@@ -3,10 +3,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/context.h"
-#include "app/listsort.h"
-#include "app/services.h"
-#include "app/watchlistmodel.h"
+#include "core/state/context.h"
+#include "core/state/listsort.h"
+#include "core/state/services.h"
+#include "core/state/watchlistmodel.h"
 #include "platform/clock.h"
 
 using namespace Qt::StringLiterals;

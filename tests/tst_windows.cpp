@@ -8,13 +8,13 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "app/watchlistmodel.h"
-#include "dialogs/aboutwindow.h"
-#include "dialogs/countrywindow.h"
+#include "core/state/watchlistmodel.h"
+#include "ui/aboutwindow.h"
+#include "ui/countrywindow.h"
 #include "harness.h"
-#include "monitor/cycle.h"
-#include "platform/qtsound.h"
-#include "storage/settings.h"
+#include "core/monitor/cycle.h"
+#include "ui/qtsound.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 using Col = WatchListModel::Column;

@@ -11,7 +11,7 @@
 #include "localsite.h"
 #include "platform/recordfile.h"
 #include "platform/settingsstore.h"
-#include "storage/settings.h"
+#include "core/storage/settings.h"
 #include "testprofile.h"
 #include "xserver.h"
 

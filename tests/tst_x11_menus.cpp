@@ -9,11 +9,11 @@
 #include <csignal>
 #include <memory>
 
-#include "app/context.h"
+#include "core/state/context.h"
 #include "auctionsite.h"
 #include "localsite.h"
 #include "platform/settingsstore.h"
-#include "storage/settings.h"
+#include "core/storage/settings.h"
 #include "testprofile.h"
 #include "xserver.h"
 

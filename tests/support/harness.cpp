@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "dialogs/countrywindow.h"
-#include "storage/settings.h"
+#include "ui/countrywindow.h"
+#include "core/storage/settings.h"
 
 void Harness::AnswerFirstRun(Prompts::Answer broadband, bool chooseUs)
 {

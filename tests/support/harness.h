@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/mainwindow.h"
+#include "ui/mainwindow.h"
 #include "fakes.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"

@@ -3,9 +3,9 @@
 
 #include <QFile>
 
-#include "app/context.h"
+#include "core/state/context.h"
 #include "platform/settingsstore.h"
-#include "storage/settings.h"
+#include "core/storage/settings.h"
 #include "testprofile.h"
 
 void PointHostsAt(SettingsStore& settings, const auctionsite::AuctionSite& site)

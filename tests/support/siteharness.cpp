@@ -4,9 +4,9 @@
 
 #include <QTest>
 
-#include "app/watchlistmodel.h"
-#include "monitor/itemupdate.h"
-#include "storage/settings.h"
+#include "core/state/watchlistmodel.h"
+#include "core/monitor/itemupdate.h"
+#include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
 

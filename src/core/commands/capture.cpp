@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "capture.h"
+
+#include "core/state/context.h"
+#include "core/state/services.h"
+#include "core/state/shell.h"
+#include "core/state/watchlistmodel.h"
+#include "core/monitor/itemupdate.h"
+#include "platform/clipboard.h"
+#include "platform/prompts.h"
+#include "platform/regional.h"
+
+namespace {
+
+// The numbers the queue takes from a capture: whole numbers of 10 to 12 digits, 1,000,000,000 excluded.
+bool QueueableNumber(double n)
+{
+    return n > 1'000'000'000.0 && n < 999'999'999'999.0;
+}
+
+} // namespace
+
+bool RoomForItem(AppContext& ctx)
+{
+    const SharedState& st = ctx.state;
+    if (ctx.list->RowCount() < st.MaxItems)
+        return true;
+    SetStatus(ctx, QStringLiteral("!Maximum of ") + QString::number(st.MaxItems) +
+                       QStringLiteral(" items reached, remove unwanted items"));
+    return false;
+}
+
+void QueueNumber(AppContext& ctx, double number)
+{
+    SharedState& st = ctx.state;
+    if (st.PendingCount >= SharedState::PendingSlots)
+        return;
+    ++st.PendingCount;
+    st.PendingItems[st.PendingCount - 1] = number;
+}
+
+void CaptureClipboard(AppContext& ctx)
+{
+    SharedState& st = ctx.state;
+    if (!st.Options.ClipboardActive)
+        return;
+    if (!RoomForItem(ctx))
+        return;
+    const double n = LeadingNumber(ClipboardText());
+    if (n == st.LastClipboardNumber)
+        return;
+    st.LastClipboardNumber = n;
+
+    if (st.Busy) {
+        if (st.PendingCount < SharedState::PendingSlots && QueueableNumber(n)) {
+            QueueNumber(ctx, n);
+            SetStatus(ctx, QStringLiteral("Item #") + NumberText(n) +
+                               QStringLiteral(" added from clipboard, please wait..."));
+        }
+        return;
+    }
+
+    // The first call gives a new number its row, the second fills it from the item's page.
+    st.Busy = true;
+    UpdateItem(ctx, n);
+    UpdateItem(ctx, n);
+    st.Busy = false;
+    ShowTotal(ctx);
+}
+
+bool AddTypedNumber(AppContext& ctx, const QString& text)
+{
+    SharedState& st = ctx.state;
+    const double n = LeadingNumber(text);
+    if (text.size() != 10 || !QueueableNumber(n)) {
+        ctx.prompts->Message(TextInvalidAuctionNumber, ProgramName, Prompts::Icon::Warning);
+        return false;
+    }
+    if (!st.Busy)
+        UpdateItem(ctx, n);
+    else if (st.PendingCount < 10)
+        QueueNumber(ctx, n);
+    ctx.shell->StartClipboardViewer();
+    return true;
+}

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "services.h"
+
+#include <QFile>
+
+#include "core/state/context.h"
+#include "core/state/shell.h"
+#include "core/state/watchlistmodel.h"
+#include "platform/clock.h"
+#include "platform/pause.h"
+#include "platform/textcodec.h"
+
+void SetCaption(AppContext& ctx, const QString& text)
+{
+    ctx.shell->SetCaptionText(ctx.state.CaptionPrefix + QStringLiteral(" [") + text + QStringLiteral("]  "));
+}
+
+void SetStatus(AppContext& ctx, const QString& text)
+{
+    ctx.shell->SetPanelText(1, text);
+}
+
+void PauseMs(AppContext& ctx, qint32 ms)
+{
+    Pause(*ctx.clock, ms);
+}
+
+void LogError(AppContext& ctx, qint32 number, const QString& description, const QString& module, const QString& data)
+{
+    const QString line = FormatGeneralDate(ctx.clock->Now()) + QStringLiteral(" Err No: ") + QString::number(number) +
+                         QStringLiteral(" Desc: ") + description + QStringLiteral(" in module: ") + module +
+                         QStringLiteral(" Data: ") + data + QStringLiteral("\r\n");
+    QFile log(ctx.state.DataPath + QStringLiteral("ErrorLog.txt"));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+        log.write(EncodeFileText(line));
+}
+
+Money SumHighBids(AppContext& ctx)
+{
+    Money total = 0;
+    for (int row = 0; row < ctx.list->RowCount(); ++row) {
+        if (LeadingNumber(ctx.list->Text(row, WatchListModel::Bids)) > 0) {
+            if (const auto price = ParseCurrency(ctx.list->Text(row, WatchListModel::HighBid)))
+                total += *price;
+        }
+        PauseMs(ctx, 10);
+    }
+    return total;
+}
+
+void WriteTotal(AppContext& ctx, Money total)
+{
+    if (ctx.state.Closing)
+        return;
+    ctx.shell->SetPanelText(3, QStringLiteral("Total: ") + FormatCurrency(total));
+}
+
+void ShowTotal(AppContext& ctx)
+{
+    ctx.shell->RefreshList();
+    WriteTotal(ctx, SumHighBids(ctx));
+}

@@ -1,0 +1,563 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeView>
+
+#include "core/commands/commands.h"
+#include "core/state/listsort.h"
+#include "core/state/services.h"
+#include "core/state/watchlistmodel.h"
+#include "ui/addauctionwindow.h"
+#include "core/commands/capture.h"
+#include "ui/clipboardwatcher.h"
+#include "core/commands/sellerimport.h"
+#include "ui/aboutwindow.h"
+#include "ui/countrywindow.h"
+#include "ui/optionswindow.h"
+#include "core/monitor/cycle.h"
+#include "platform/clock.h"
+#include "platform/fetcher.h"
+#include "platform/instancelock.h"
+#include "platform/launcher.h"
+#include "platform/paths.h"
+#include "ui/qtsound.h"
+#include "platform/regional.h"
+#include "platform/settingsstore.h"
+#include "platform/twips.h"
+#include "ui/widgetprompts.h"
+#include "ui/groupmanagerwindow.h"
+#include "core/storage/groupstore.h"
+#include "core/storage/settings.h"
+
+MainWindow::MainWindow(const Services& services, QWidget* parent)
+    : QMainWindow(parent)
+    , m_lockPath(services.lockPath)
+    , m_model(new WatchListModel(this))
+    , m_view(new QTreeView(this))
+    , m_timer1(new QTimer(this))
+    , m_timer2(new QTimer(this))
+    , m_clockTimer(new QTimer(this))
+    , m_menu(new QMenu(QStringLiteral("MENU"), this))
+    , m_clipboard(new ClipboardWatcher(this))
+{
+    if (!services.clock)
+        m_ownClock = std::make_unique<Clock>();
+    if (!services.settings)
+        m_ownSettings = std::make_unique<SettingsStore>();
+    if (!services.prompts)
+        m_ownPrompts = std::make_unique<WidgetPrompts>(this);
+    if (!services.sound)
+        m_ownSound = std::make_unique<QtSoundPlayer>();
+    if (!services.launcher)
+        m_ownLauncher = std::make_unique<Launcher>();
+    m_ctx.clock = services.clock ? services.clock : m_ownClock.get();
+    m_ctx.settings = services.settings ? services.settings : m_ownSettings.get();
+    m_ctx.fetcher = services.fetcher ? services.fetcher : new PageFetcher(this);
+    m_ctx.prompts = services.prompts ? services.prompts : m_ownPrompts.get();
+    m_ctx.sound = services.sound ? services.sound : m_ownSound.get();
+    m_ctx.launcher = services.launcher ? services.launcher : m_ownLauncher.get();
+    m_ctx.list = m_model;
+    m_ctx.shell = this;
+
+    setObjectName(QStringLiteral("Talvon1"));
+    setWindowTitle(QStringLiteral("Talvon"));
+    move(Pixels(60), Pixels(345));
+    resize(Pixels(8505), Pixels(2925));
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    m_view->setParent(central);
+    m_view->setObjectName(QStringLiteral("LV1"));
+    m_view->setModel(m_model);
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setUniformRowHeights(true);
+    m_view->setAllColumnsShowFocus(true);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setFrameShape(QFrame::Box);
+    m_view->setFrameShadow(QFrame::Plain);
+    m_view->setGeometry(0, 0, Pixels(8295), Pixels(2535));
+    m_view->header()->setSectionsClickable(true);
+    m_view->header()->setSectionsMovable(false);
+    m_view->header()->setStretchLastSection(false);
+    connect(m_view->header(), &QHeaderView::sectionClicked, this, &MainWindow::ColumnClick);
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("SB1"));
+    bar->setSizeGripEnabled(false);
+    setStatusBar(bar);
+    const int widths[5] = {0, Pixels(1058), Pixels(2540), 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        if (widths[i] > 0)
+            m_panels[i]->setFixedWidth(widths[i]);
+        if (i == 0)
+            bar->addWidget(m_panels[i], 1);
+        else
+            bar->addPermanentWidget(m_panels[i]);
+    }
+    // The clock and date panels keep themselves; they show minutes, so the timer wakes once a minute.
+    m_clockTimer->setSingleShot(true);
+    m_clockTimer->setTimerType(Qt::CoarseTimer);
+    const auto showClock = [this] {
+        const QDateTime now = QDateTime::currentDateTime();
+        m_panels[3]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+        m_panels[4]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+        m_clockTimer->start((60 - now.time().second()) * 1000 - now.time().msec() + 50);
+    };
+    connect(m_clockTimer, &QTimer::timeout, this, showClock);
+    showClock();
+
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(5000);
+    connect(m_timer1, &QTimer::timeout, this, &MainWindow::OnTick);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setInterval(60000);
+    connect(m_timer2, &QTimer::timeout, this, &MainWindow::OnTimer2);
+
+    BuildMenu();
+    m_view->viewport()->installEventFilter(this);
+    // The watcher needs no place on screen: its double-click is the only thing a person could do with it.
+    m_clipboard->hide();
+    connect(m_clipboard, &ClipboardWatcher::ClipboardChanged, this, [this] { CaptureClipboard(m_ctx); });
+
+    // Nothing may run after the save: no tick, no wait, no routine that was paused inside it.
+    m_endProcess = [this] {
+        m_lock.reset();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::Load()
+{
+    SharedState& st = m_ctx.state;
+    setEnabled(false);
+    st.DataPath = DefaultDataPath();
+    st.StartingUp = true;
+
+    m_lock = std::make_unique<InstanceLock>(m_lockPath);
+    if (!m_lock->TryAcquire()) {
+        m_lock.reset();
+        m_ctx.prompts->Information(QStringLiteral("Talvon is already running!"), ProgramName);
+        close();
+        return false;
+    }
+
+    for (int column = 0; column < WatchListModel::ColumnCount; ++column)
+        m_view->setColumnWidth(column, Pixels(WatchListModel::WidthTwips(column)));
+    SetListBackground(SchemeColour(1));
+    m_model->SetSortingOn(true);
+    m_model->SetSortKey(WatchListModel::TimeRemaining);
+
+    st.SortColumn = WatchListModel::TimeRemaining;
+    st.CaptionPrefix = QStringLiteral("Talvon ");
+    st.MaxItems = 100;
+    st.HousekeepingTicks = 0;
+    st.PendingCount = 0;
+    st.PendingItems.fill(0);
+
+    StartMonitoring();
+    return !st.Closing;
+}
+
+void MainWindow::StartMonitoring()
+{
+    SharedState& st = m_ctx.state;
+    st.Busy = false;
+    st.DialogOpen = false;
+    st.Closing = false;
+    m_timer1->stop();
+    st.GroupLoaded = false;
+
+    const QString stored = m_ctx.settings->Read(AppTavo, SectionDefinitions, QStringLiteral("PRGPATH"));
+    if (!stored.isEmpty()) {
+        st.DataPath = stored;
+    } else {
+        st.DataPath = DefaultDataPath();
+        m_ctx.settings->Write(AppTavo, SectionDefinitions, QStringLiteral("PRGPATH"), st.DataPath);
+    }
+    st.TimeoutMinutes = ReadTimeoutMinutes(m_ctx);
+    st.MaxGroups = 50;
+    st.SyncAttempts = 3;
+    st.UpdateTicks = 0;
+    st.ClockOffset = 0;
+    st.MinuteTicks = 11;
+    st.FetchAttempts = 3;
+
+    LoadGroup(m_ctx);
+    // A close during the load (the window manager, a signal) ends the start here.
+    if (st.Closing)
+        return;
+
+    m_panels[0]->setText(QStringLiteral("Ready"));
+    m_timer1->start();
+    m_timer2->stop();
+    setEnabled(true);
+    st.UpdateCheckDue = true;
+    st.StartingUp = false;
+    show();
+    OnTick();
+}
+
+void MainWindow::OnTick()
+{
+    Tick(m_ctx);
+}
+
+void MainWindow::OnTimer2()
+{
+    MinuteTimer(m_ctx);
+}
+
+void MainWindow::ColumnClick(int column)
+{
+    if (column < 0 || column >= WatchListModel::ColumnCount)
+        return;
+    if (!CanSortList(m_ctx))
+        return;
+    // The hourglass and frozen drawing last for the whole sort, which does not yield.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_view->setUpdatesEnabled(false);
+    ColumnSort(m_ctx, column);
+    m_view->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_shuttingDown) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Shutdown();
+}
+
+void MainWindow::Shutdown()
+{
+    m_shuttingDown = true;
+    SharedState& st = m_ctx.state;
+    st.Closing = true;
+    st.DialogOpen = true;
+    st.Busy = true;
+    if (!st.StartingUp)
+        SaveGroup(m_ctx);
+    if (m_about)
+        m_about->close();
+    if (m_country)
+        m_country->close();
+    if (m_addAuction)
+        m_addAuction->close();
+    if (m_groups)
+        m_groups->close();
+    if (m_options)
+        m_options->close();
+    m_clipboard->EndClipboardViewer();
+    m_timer1->stop();
+    m_timer2->stop();
+    m_shutdownDone = true;
+    hide();
+    if (m_endProcess)
+        m_endProcess();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ApplyLayout();
+}
+
+void MainWindow::ApplyLayout()
+{
+    const int width = this->width() * TwipsPerPixel;
+    const int height = this->height() * TwipsPerPixel;
+    if (width <= 200 || height <= 750)
+        return;
+    const int listWidth = width - 150;
+    const int listHeight = height - 700;
+    m_view->setGeometry(0, 0, Pixels(listWidth), Pixels(listHeight));
+    if (listWidth > 6000) {
+        int d = 4950;
+        if (LeadingNumber(ReadOption(m_ctx, QStringLiteral("SCREEN"))) == 1)
+            d = 5050;
+        else if (m_model->RowCount() * 250 + 380 > listHeight)
+            d = 5200;
+        m_view->setColumnWidth(WatchListModel::Description, Pixels(width - d));
+    }
+}
+
+AboutWindow* MainWindow::ShowAboutWindow()
+{
+    if (!m_about)
+        m_about = new AboutWindow(m_ctx, this);
+    m_about->show();
+    m_about->raise();
+    return m_about;
+}
+
+void MainWindow::SetCaptionText(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+QString MainWindow::CaptionText() const
+{
+    return windowTitle();
+}
+
+void MainWindow::SetPanelText(int panel, const QString& text)
+{
+    if (panel < 1 || panel > 5)
+        return;
+    m_panels[panel - 1]->setText(text);
+    emit PanelChanged(panel, text);
+}
+
+QString MainWindow::PanelText(int panel) const
+{
+    return panel >= 1 && panel <= 5 ? m_panels[panel - 1]->text() : QString();
+}
+
+void MainWindow::SetWindowPlacementTwips(int left, int top, int width, int height)
+{
+    move(Pixels(left), Pixels(top));
+    resize(qMax(1, Pixels(width)), qMax(1, Pixels(height)));
+}
+
+QRect MainWindow::WindowPlacementTwips() const
+{
+    if (isMinimized())
+        return QRect(-48000, -48000, width() * TwipsPerPixel, height() * TwipsPerPixel);
+    return QRect(x() * TwipsPerPixel, y() * TwipsPerPixel, width() * TwipsPerPixel, height() * TwipsPerPixel);
+}
+
+void MainWindow::SetListBackground(const QColor& colour)
+{
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::AlternateBase, colour);
+    m_view->setPalette(palette);
+}
+
+QColor MainWindow::ListBackground() const
+{
+    return m_view->palette().color(QPalette::Base);
+}
+
+void MainWindow::RefreshList()
+{
+    m_view->viewport()->update();
+}
+
+void MainWindow::SetTickInterval(int ms)
+{
+    m_timer1->setInterval(ms);
+}
+
+int MainWindow::TickInterval() const
+{
+    return m_timer1->interval();
+}
+
+void MainWindow::SetTickEnabled(bool enabled)
+{
+    if (enabled)
+        m_timer1->start();
+    else
+        m_timer1->stop();
+}
+
+bool MainWindow::TickEnabled() const
+{
+    return m_timer1->isActive();
+}
+
+void MainWindow::SetTimer2Enabled(bool enabled)
+{
+    if (enabled && !m_timer2->isActive())
+        m_timer2->start();
+    else if (!enabled)
+        m_timer2->stop();
+}
+
+bool MainWindow::Timer2Enabled() const
+{
+    return m_timer2->isActive();
+}
+
+void MainWindow::ShowCountryWindow()
+{
+    if (!m_country)
+        m_country = new CountryWindow(m_ctx, this);
+    m_country->show();
+    m_country->raise();
+}
+
+void MainWindow::StartClipboardViewer()
+{
+    m_clipboard->StartClipboardViewer();
+}
+
+void MainWindow::EndClipboardViewer()
+{
+    m_clipboard->EndClipboardViewer();
+}
+
+void MainWindow::BuildMenu()
+{
+    m_menu->setObjectName(QStringLiteral("mnuOPTIONS"));
+    const auto add = [this](const char* name, const QString& caption, void (MainWindow::*command)()) {
+        QAction* action = m_menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, command);
+    };
+    add("mnuGroups", QStringLiteral("Group Manager"), &MainWindow::GroupManagerCommand);
+    add("mnuAdd", QStringLiteral("Add Item"), &MainWindow::AddItemCommand);
+    add("mnuREMOVE", QStringLiteral("Remove Item"), &MainWindow::RemoveItemCommand);
+    m_menu->addSeparator()->setObjectName(QStringLiteral("mnuSep1"));
+    add("mnuUpdate", QStringLiteral("Update All  Items"), &MainWindow::UpdateAllCommand);
+    add("mnuOpt", QStringLiteral("Options"), &MainWindow::OptionsCommand);
+    add("mnuAddSeller", QStringLiteral("Add Seller Items"), &MainWindow::AddSellerCommand);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton)
+                m_menu->popup(mouse->globalPosition().toPoint());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                OpenSelectedItem();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::GroupManagerCommand()
+{
+    SharedState& st = m_ctx.state;
+    if (st.Busy)
+        return;
+    // One manager at a time: a second would read a name file the first has yet to write.
+    if (m_groups) {
+        m_groups->raise();
+        m_groups->activateWindow();
+        return;
+    }
+    st.Busy = true;
+    m_groups = new GroupManagerWindow(m_ctx, this);
+    m_groups->Open();
+    st.Busy = false;
+}
+
+void MainWindow::AddItemCommand()
+{
+    if (m_ctx.state.Busy)
+        return;
+    if (!RoomForItem(m_ctx))
+        return;
+    if (!m_addAuction)
+        m_addAuction = new AddAuctionWindow(m_ctx, this);
+    m_addAuction->show();
+    m_addAuction->raise();
+    m_addAuction->activateWindow();
+}
+
+void MainWindow::RemoveItemCommand()
+{
+    RemoveItem(m_ctx, [this](int row) { return m_view->selectionModel()->isRowSelected(row, QModelIndex()); });
+}
+
+void MainWindow::UpdateAllCommand()
+{
+    UpdateAllItems(m_ctx);
+}
+
+void MainWindow::OptionsCommand()
+{
+    // One window at a time: two would each save their own copy of the settings over the other's. Its load
+    // waits with events running, so a second command can come before the first window exists.
+    if (m_optionsOpening)
+        return;
+    if (m_options) {
+        m_options->raise();
+        m_options->activateWindow();
+        return;
+    }
+    m_optionsOpening = true;
+    m_options = new OptionsWindow(m_ctx, this);
+    m_optionsOpening = false;
+    if (!m_shuttingDown)
+        m_options->show();
+}
+
+void MainWindow::AddSellerCommand()
+{
+    AddSellerItems(m_ctx);
+}
+
+void MainWindow::OpenSelectedItem()
+{
+    std::optional<QString> number;
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        number = m_model->Text(selected.first().row(), WatchListModel::ItemNumber);
+    OpenItemPage(m_ctx, number);
+}
+
+void MainWindow::ShowAbout()
+{
+    ShowAboutWindow();
+}
+
+QPoint MainWindow::CursorPosition() const
+{
+    return QCursor::pos();
+}
+
+void MainWindow::RequestClose()
+{
+    if (!m_shuttingDown)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+AddAuctionWindow* MainWindow::AddItemWindow() const
+{
+    return m_addAuction;
+}
+
+GroupManagerWindow* MainWindow::GroupManager() const
+{
+    return m_groups;
+}
+
+OptionsWindow* MainWindow::Options() const
+{
+    return m_options;
+}

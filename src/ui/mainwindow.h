@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "core/state/context.h"
+#include "core/state/shell.h"
+
+class QLabel;
+class QMenu;
+class QTimer;
+class QTreeView;
+class InstanceLock;
+class WatchListModel;
+class CountryWindow;
+class AboutWindow;
+class AddAuctionWindow;
+class ClipboardWatcher;
+class GroupManagerWindow;
+class OptionsWindow;
+
+// The services a run uses; anything left empty is made by the main window. Tests pass their own.
+struct Services
+{
+    Clock* clock = nullptr;
+    SettingsStore* settings = nullptr;
+    PageFetcher* fetcher = nullptr;
+    Prompts* prompts = nullptr;
+    SoundPlayer* sound = nullptr;
+    Launcher* launcher = nullptr;
+    QString lockPath;
+};
+
+// Talvon1, the main window: the watch list LV1, the status bar SB1, the tick Timer1, the minute timer
+// Timer2 and the pop-up menu. It wires the pieces; the routines live in the subsystem folders.
+class MainWindow : public QMainWindow, public Shell
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(const Services& services = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence. False when another instance runs (the window then closes itself).
+    bool Load();
+
+    AppContext& Context() { return m_ctx; }
+    WatchListModel* List() const { return m_model; }
+    QTreeView* ListView() const { return m_view; }
+    QTimer* Timer1() const { return m_timer1; }
+    QTimer* Timer2() const { return m_timer2; }
+    QMenu* PopupMenu() const { return m_menu; }
+    ClipboardWatcher* Watcher() const { return m_clipboard; }
+    AboutWindow* ShowAboutWindow();
+
+    // The pop-up menu's commands.
+    void GroupManagerCommand();
+    void AddItemCommand();
+    void RemoveItemCommand();
+    void UpdateAllCommand();
+    void OptionsCommand();
+    void AddSellerCommand();
+    // Opens the selected row's item page in the browser.
+    void OpenSelectedItem();
+    AddAuctionWindow* AddItemWindow() const;
+    GroupManagerWindow* GroupManager() const;
+    OptionsWindow* Options() const;
+
+    // How the process ends after the shutdown sequence; tests replace it.
+    void SetEndProcess(std::function<void()> endProcess) { m_endProcess = std::move(endProcess); }
+    bool ShutdownDone() const { return m_shutdownDone; }
+
+    // Shell
+    void SetCaptionText(const QString& caption) override;
+    QString CaptionText() const override;
+    void SetPanelText(int panel, const QString& text) override;
+    QString PanelText(int panel) const override;
+    void SetWindowPlacementTwips(int left, int top, int width, int height) override;
+    QRect WindowPlacementTwips() const override;
+    void SetListBackground(const QColor& colour) override;
+    QColor ListBackground() const override;
+    void RefreshList() override;
+    void SetTickInterval(int ms) override;
+    int TickInterval() const override;
+    void SetTickEnabled(bool enabled) override;
+    bool TickEnabled() const override;
+    void SetTimer2Enabled(bool enabled) override;
+    bool Timer2Enabled() const override;
+    void ShowCountryWindow() override;
+    void StartClipboardViewer() override;
+    void EndClipboardViewer() override;
+    void ShowAbout() override;
+    QPoint CursorPosition() const override;
+    void RequestClose() override;
+
+    // Column header click (column 0 to 5).
+    void ColumnClick(int column);
+
+signals:
+    // A status bar panel (1 to 3) was given a text.
+    void PanelChanged(int panel, const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void StartMonitoring();
+    void OnTick();
+    void OnTimer2();
+    void ApplyLayout();
+    void Shutdown();
+    void BuildMenu();
+
+    AppContext m_ctx;
+    std::unique_ptr<Clock> m_ownClock;
+    std::unique_ptr<SettingsStore> m_ownSettings;
+    std::unique_ptr<Prompts> m_ownPrompts;
+    std::unique_ptr<SoundPlayer> m_ownSound;
+    std::unique_ptr<Launcher> m_ownLauncher;
+    std::unique_ptr<InstanceLock> m_lock;
+    QString m_lockPath;
+
+    WatchListModel* m_model;
+    QTreeView* m_view;
+    QLabel* m_panels[5];
+    QTimer* m_timer1;
+    QTimer* m_timer2;
+    QTimer* m_clockTimer;
+    QMenu* m_menu;
+    ClipboardWatcher* m_clipboard;
+    QPointer<AddAuctionWindow> m_addAuction;
+    QPointer<GroupManagerWindow> m_groups;
+    QPointer<OptionsWindow> m_options;
+    bool m_optionsOpening = false;
+    QPointer<CountryWindow> m_country;
+    QPointer<AboutWindow> m_about;
+    std::function<void()> m_endProcess;
+    bool m_shuttingDown = false;
+    bool m_shutdownDone = false;
+};
