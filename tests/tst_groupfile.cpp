@@ -141,26 +141,50 @@ void TestGroupFile::rowsThatDoNotConvert_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("item"); // empty: the row cannot be written at all
 
-    QTest::newRow("number is a word") << int(WatchListModel::ItemNumber) << u"lamp"_s;
-    QTest::newRow("bids is a word") << int(WatchListModel::Bids) << u"many"_s;
-    QTest::newRow("bids beyond 16 bits") << int(WatchListModel::Bids) << u"40000"_s;
-    QTest::newRow("price is a word") << int(WatchListModel::HighBid) << u"n/a"_s;
-    QTest::newRow("end is no date") << int(WatchListModel::Ends) << u"soon"_s;
-    QTest::newRow("end is empty") << int(WatchListModel::Ends) << QString();
+    const QString whole = u"1234567890|Lamp|5|1|2026-12-15 18:30:00|unticked|"_s;
+    QTest::newRow("number is a word") << int(WatchListModel::ItemNumber) << u"lamp"_s << QString();
+    QTest::newRow("number is 0, which would end the file") << int(WatchListModel::ItemNumber) << u"0"_s << QString();
+    QTest::newRow("bids is a word") << int(WatchListModel::Bids) << u"many"_s
+                                    << u"1234567890|Lamp|5|0|2026-12-15 18:30:00|unticked|"_s;
+    QTest::newRow("bids beyond 16 bits") << int(WatchListModel::Bids) << u"40000"_s
+                                         << u"1234567890|Lamp|5|0|2026-12-15 18:30:00|unticked|"_s;
+    QTest::newRow("price is a word") << int(WatchListModel::HighBid) << u"n/a"_s
+                                     << u"1234567890|Lamp|0|1|2026-12-15 18:30:00|unticked|"_s;
+    QTest::newRow("end is no date") << int(WatchListModel::Ends) << u"soon"_s
+                                    << u"1234567890|Lamp|5|1|1899-12-30 00:00:00|unticked|"_s;
+    QTest::newRow("end is empty, as a page without an end time leaves it")
+        << int(WatchListModel::Ends) << QString() << u"1234567890|Lamp|5|1|1899-12-30 00:00:00|unticked|"_s;
+    QTest::newRow("title with line breaks stays one line")
+        << int(WatchListModel::Description) << u"Lamp\r\nshade"_s
+        << u"1234567890|Lamp  shade|5|1|2026-12-15 18:30:00|unticked|"_s;
+    QTest::newRow("readable row") << int(WatchListModel::Description) << u"Lamp"_s << whole;
 }
 
 void TestGroupFile::rowsThatDoNotConvert()
 {
-    // Such a row ends the save, which is reported.
+    // Only a row without a number is left out; other unreadable texts are written as zero values (an unknown end
+    // as the zero date), so that one bad row never stops a save.
     QFETCH(int, column);
     QFETCH(QString, text);
+    QFETCH(QString, item);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     WatchListModel list;
     list.AppendRow(Cells{u"1234567890"_s, u"Lamp"_s, u"$5.00"_s, u"1"_s, u"x"_s, u"15-Dec-26 18:30:00"_s});
-    QVERIFY(ItemFromRow(list, 0));
     list.SetText(0, column, text);
-    QVERIFY(!ItemFromRow(list, 0));
+    const auto written = ItemFromRow(list, 0);
+    QCOMPARE(written ? Describe(*written) : QString(), item);
+    if (!written)
+        return;
+    // Read back, a row whose end was unknown awaits its update, so the next tick fetches its end time.
+    const RowFromItem back = RowFor(ParseItemFile(FormatItemBlock(*written)).value(0), [](const QDateTime&) {
+        return u"left"_s;
+    });
+    const bool unknownEnd = IsZeroDate(written->EndTime);
+    QCOMPARE(back.cells[WatchListModel::Ends], unknownEnd ? TextAwaitingTime : u"12/15/2026 6:30:00 PM"_s);
+    QCOMPARE(back.cells[WatchListModel::TimeRemaining], unknownEnd ? TextAwaitingTime : u"left"_s);
+    QCOMPARE(back.cells[WatchListModel::Description], written->Title);
 }
 
 void TestGroupFile::readingEdgeFiles_data()
@@ -193,9 +217,9 @@ void TestGroupFile::readingEdgeFiles_data()
     QTest::newRow("True with a blank is unticked")
         << Block(" 1111111111 ", "First", " 12.5 ", " 3 ", "12/15/2026 6:30:00 PM", "True ")
         << QStringList{u"1111111111|First|12.5|3|2026-12-15 18:30:00|unticked|"_s};
-    QTest::newRow("end time that does not read keeps the one before")
+    QTest::newRow("end time that does not read is unknown, not the one before")
         << a + Block(" 2222222222 ", "Second", " 0 ", " 0 ", "someday", "False")
-        << QStringList{aRead, u"2222222222|Second|0|0|2026-12-15 18:30:00|unticked|"_s};
+        << QStringList{aRead, u"2222222222|Second|0|0|1899-12-30 00:00:00|unticked|"_s};
     QTest::newRow("first end time that does not read is zero")
         << Block(" 2222222222 ", "Second", " 0 ", " 0 ", "", "False")
         << QStringList{u"2222222222|Second|0|0|1899-12-30 00:00:00|unticked|"_s};

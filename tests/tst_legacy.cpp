@@ -82,8 +82,8 @@ private slots:
     void fileBecomesGroupFile_data();
     void fileBecomesGroupFile();
     void everyNumberUpTo99();
-    void failureEndsConversion_data();
-    void failureEndsConversion();
+    void damagedFileDoesNotStopConversion_data();
+    void damagedFileDoesNotStopConversion();
     void loadConvertsOncePerSettingsStore();
 };
 
@@ -142,7 +142,7 @@ void TestLegacy::everyNumberUpTo99()
              QStringList({u"GrpData0.bin"_s, u"GrpData2.bin"_s, u"GrpData99.bin"_s, u"Talvon_auc100.tvd"_s}));
 }
 
-void TestLegacy::failureEndsConversion_data()
+void TestLegacy::damagedFileDoesNotStopConversion_data()
 {
     QTest::addColumn<QByteArray>("broken");
 
@@ -155,7 +155,7 @@ void TestLegacy::failureEndsConversion_data()
     QTest::newRow("end time is no date") << Record(Chair) + Record(noDate);
 }
 
-void TestLegacy::failureEndsConversion()
+void TestLegacy::damagedFileDoesNotStopConversion()
 {
     QFETCH(QByteArray, broken);
     DataFolder d;
@@ -167,11 +167,14 @@ void TestLegacy::failureEndsConversion()
     ConvertLegacyItems(d.ctx());
 
     QCOMPARE(TestProfile::ReadFile(d.Data(u"GrpData0.bin"_s)), LampLines + Closing);
-    // The failed file keeps its old group file and stays; the numbers after it are not reached.
-    QCOMPARE(TestProfile::ReadFile(d.Data(u"GrpData1.bin"_s)), ChairLines + Closing);
-    QCOMPARE(TestProfile::ReadFile(d.Data(u"Talvon_auc1.tvd"_s)), broken);
-    QCOMPARE(d.Files(),
-             QStringList({u"GrpData0.bin"_s, u"GrpData1.bin"_s, u"Talvon_auc1.tvd"_s, u"Talvon_auc2.tvd"_s}));
+    // The damaged file gives what it can, is kept as found beside its name, and the numbers after it still
+    // convert.
+    QVERIFY(TestProfile::ReadFile(d.Data(u"GrpData1.bin"_s)).startsWith(ChairLines));
+    QVERIFY(TestProfile::ReadFile(d.Data(u"GrpData1.bin"_s)).endsWith(Closing));
+    QCOMPARE(TestProfile::ReadFile(d.Data(u"Talvon_auc1.tvd.damaged"_s)), broken);
+    QCOMPARE(TestProfile::ReadFile(d.Data(u"GrpData2.bin"_s)), ChairLines + Closing);
+    QCOMPARE(d.Files(), QStringList({u"GrpData0.bin"_s, u"GrpData1.bin"_s, u"GrpData2.bin"_s,
+                                     u"Talvon_auc1.tvd.damaged"_s}));
 }
 
 void TestLegacy::loadConvertsOncePerSettingsStore()

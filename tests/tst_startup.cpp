@@ -4,13 +4,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLockFile>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 
+#include "core/state/services.h"
 #include "core/state/watchlistmodel.h"
 #include "harness.h"
 #include "platform/recordfile.h"
 #include "core/storage/groupfile.h"
+#include "core/monitor/cycle.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/settings.h"
 
@@ -31,7 +34,12 @@ private slots:
     void savedRowsComeBack();
     void emptyListGuard_data();
     void emptyListGuard();
-    void failedSaveIsLoggedAndKeepsOldFile();
+    void unreadableRowDoesNotStopTheSave();
+    void failedSaveIsShownOncePerRun();
+    void changesReachTheDiskWithinAMinute_data();
+    void changesReachTheDiskWithinAMinute();
+    void absurdPlacementFitsTheScreen_data();
+    void absurdPlacementFitsTheScreen();
     void zeroSettingsGetDefaults();
     void storedPathUsedUnchanged();
 };
@@ -268,29 +276,172 @@ void TestStartup::emptyListGuard()
     QCOMPARE(h.ctx().state.Busy, !written);
 }
 
-void TestStartup::failedSaveIsLoggedAndKeepsOldFile()
+void TestStartup::unreadableRowDoesNotStopTheSave()
 {
     Harness h;
     h.SeedSettings();
     QVERIFY(h.window->Load());
     AppContext& ctx = h.ctx();
-    // A row whose end time does not read as a date cannot be written: the save fails as a whole.
-    ctx.list->AppendRow({u"110000000009"_s, u"Clock"_s, u"$5.00"_s, u"1"_s, u"soon"_s, u"not a date"_s});
-    TestProfile::WriteFile(h.Data(u"GrpData0.bin"_s), "previous content");
-    const QByteArray options = TestProfile::ReadFile(h.Data(OptionsFileName));
-    ctx.state.Options.AlertMinutes = 99;
-    h.clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
+    // A page without an end time leaves the "Ends" cell empty; a row without a number cannot be written at all.
+    ctx.list->AppendRow({u"110000000001"_s, u"Lamp"_s, u"$5.00"_s, u"1"_s, u"x"_s, u"12/20/2030 10:00:00 AM"_s});
+    ctx.list->AppendRow({u"110000000009"_s, u"Clock"_s, u"$7.00"_s, u"2"_s, u"x"_s, QString()});
+    ctx.list->AppendRow({u"lamp"_s, u"No number"_s, u"$1.00"_s, u"1"_s, u"x"_s, QString()});
+    ctx.list->AppendRow({u"110000000002"_s, u"Vase"_s, u"$9.00"_s, u"0"_s, u"x"_s, u"12/21/2030 10:00:00 AM"_s});
+    ctx.state.Options.AlertMinutes = 30;
     ctx.state.Busy = true;
 
+    QVERIFY(SaveGroup(ctx));
+    QVERIFY(!ctx.state.Busy);
+    const QByteArray zero = FormatGeneralDate(ZeroDate()).toUtf8();
+    QCOMPARE(TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s)),
+             " 110000000001 \r\nLamp\r\n 5 \r\n 1 \r\n12/20/2030 10:00:00 AM\r\nFalse\r\n\r\n"
+             " 110000000009 \r\nClock\r\n 7 \r\n 2 \r\n" + zero + "\r\nFalse\r\n\r\n"
+             " 110000000002 \r\nVase\r\n 9 \r\n 0 \r\n12/21/2030 10:00:00 AM\r\nFalse\r\n\r\n" +
+                 ClosingBlock());
+    // The settings records are written too, and nothing was reported.
+    QCOMPARE(UnpackOptions(ReadRecordFile(h.Data(OptionsFileName))).AlertMinutes, qint16(30));
+    QVERIFY(!QFile::exists(h.Data(u"ErrorLog.txt"_s)));
+    QVERIFY(h.prompts.Asked().isEmpty());
+
+    // The closing save writes them as well, and at the next start the row whose end was unknown awaits its
+    // update, so the first tick fetches its end time.
+    h.window->close();
+    QCOMPARE(TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s)).count("\r\nFalse\r\n"), 3);
+    h.MakeWindow();
+    QVERIFY(h.window->Load());
+    const WatchListModel& list = *h.ctx().list;
+    QCOMPARE(list.RowCount(), 3);
+    QCOMPARE(list.Text(0, WatchListModel::ItemNumber), u"110000000009"_s);
+    QCOMPARE(list.Text(0, WatchListModel::Description), u"Clock"_s);
+    QCOMPARE(list.Text(0, WatchListModel::Ends), TextAwaitingTime);
+}
+
+void TestStartup::failedSaveIsShownOncePerRun()
+{
+    Harness h;
+    h.SeedSettings();
+    QVERIFY(h.window->Load());
+    AppContext& ctx = h.ctx();
+    ctx.list->AppendRow({u"110000000001"_s, u"Lamp"_s, u"$5.00"_s, u"1"_s, u"x"_s, u"12/20/2030 10:00:00 AM"_s});
+    const QByteArray before = TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s));
+    // A folder where the group file should be: the new file cannot take its place.
+    QFile::remove(h.Data(u"GrpData0.bin"_s));
+    QVERIFY(QDir().mkpath(h.Data(u"GrpData0.bin/x"_s)));
+    h.clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
+
+    ctx.state.Busy = true;
     QVERIFY(!SaveGroup(ctx));
     QVERIFY(!ctx.state.Busy);
-    QCOMPARE(TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s)), QByteArray("previous content"));
-    QCOMPARE(TestProfile::ReadFile(h.Data(OptionsFileName)), options);
-    QCOMPARE(TestProfile::ReadFile(h.Data(u"ErrorLog.txt"_s)),
-             QByteArray("12/13/2026 9:05:07 AM Err No: 13 Desc: Type mismatch in module: Save Data Data: \r\n"));
-    // A second failure appends a second line.
-    SaveGroup(ctx);
+    QVERIFY(h.window->PanelText(1).startsWith(u"!List NOT saved: GrpData0.bin: "_s));
+    const QByteArray log = TestProfile::ReadFile(h.Data(u"ErrorLog.txt"_s));
+    QVERIFY2(log.startsWith("12/13/2026 9:05:07 AM Err No: ") && log.endsWith(" in module: Save Data Data: \r\n"),
+             log.constData());
+    // The message comes once the save's caller has finished: titled with the program, naming file and reason.
+    QTRY_COMPARE_WITH_TIMEOUT(h.prompts.Asked().size(), 1, 5000);
+    QVERIFY(h.prompts.Asked().at(0).startsWith(u"Talvon|Talvon could not save your list to the file\n"_s +
+                                               h.Data(u"GrpData0.bin"_s) + u"\n\nReason: "_s));
+    QCOMPARE(h.prompts.AskedIcons().at(0), Prompts::Icon::Critical);
+
+    // Further failures of the same run are logged but not shown again; every tick still says the list is not
+    // saved.
+    QVERIFY(!SaveGroup(ctx));
+    Tick(h.ctx());
+    QVERIFY(h.window->PanelText(1).startsWith(u"!List NOT saved"_s));
+    QTest::qWait(50);
+    QCOMPARE(h.prompts.Asked().size(), 1);
     QCOMPARE(TestProfile::ReadFile(h.Data(u"ErrorLog.txt"_s)).count("\r\n"), 2);
+
+    // The next save that succeeds ends the run; a later failure is a new run and is shown again.
+    QVERIFY(QDir(h.Data(u"GrpData0.bin"_s)).removeRecursively());
+    QVERIFY(SaveGroup(ctx));
+    QCOMPARE(h.window->PanelText(1), QString());
+    QVERIFY(TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s)).startsWith(" 110000000001 \r\nLamp\r\n"));
+    QVERIFY(before != TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s)));
+    QFile::remove(h.Data(OptionsFileName));
+    QVERIFY(QDir().mkpath(h.Data(OptionsFileName + u"/x"_s)));
+    QVERIFY(!SaveGroup(ctx));
+    QTRY_COMPARE_WITH_TIMEOUT(h.prompts.Asked().size(), 2, 5000);
+    QVERIFY(h.prompts.Asked().at(1).contains(h.Data(OptionsFileName)));
+}
+
+void TestStartup::changesReachTheDiskWithinAMinute_data()
+{
+    QTest::addColumn<bool>("updateActive");
+    QTest::addColumn<int>("updateMinutes");
+    QTest::newRow("automatic updates off") << false << 5;
+    QTest::newRow("updates every four hours") << true << 240;
+}
+
+void TestStartup::changesReachTheDiskWithinAMinute()
+{
+    QFETCH(bool, updateActive);
+    QFETCH(int, updateMinutes);
+    Harness h;
+    h.SeedSettings(static_cast<qint16>(updateMinutes), updateActive);
+    TestProfile::WriteFile(h.Data(u"GrpData0.bin"_s),
+                           " 110000000001 \r\nLamp\r\n 5 \r\n 1 \r\n12/20/2030 10:00:00 AM\r\nFalse\r\n\r\n" +
+                               ClosingBlock());
+    QVERIFY(h.window->Load());
+    AppContext& ctx = h.ctx();
+    const auto saved = [&h] { return TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s)); };
+    const auto later = [&h](quint32 ms) { h.clock.SetTickBase(h.clock.TickCount() + ms); };
+
+    // Ticks that only count the time down change nothing worth a save.
+    const QByteArray start = saved();
+    later(120000);
+    Tick(h.ctx());
+    QCOMPARE(saved(), start);
+
+    // A captured row: not written at the next tick, but by the tick after which a minute would have passed.
+    ctx.list->AppendRow({u"110000000002"_s, u"Vase"_s, u"$9.00"_s, u"0"_s, u"x"_s, u"12/21/2030 10:00:00 AM"_s});
+    Tick(h.ctx());
+    QCOMPARE(saved(), start);
+    later(55000);
+    Tick(h.ctx());
+    QVERIFY(saved().contains("Vase"));
+
+    // A removed row, and a row whose check mark changed, in the same way.
+    ctx.list->RemoveRow(0);
+    ctx.list->SetChecked(0, true);
+    later(55000);
+    Tick(h.ctx());
+    QVERIFY(!saved().contains("Vase") || !saved().contains("Lamp"));
+    QCOMPARE(saved().count("True"), 1);
+}
+
+void TestStartup::absurdPlacementFitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("stored"); // twips
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("millions of pixels") << QRect(1000, 3000, 30000000, 45000000) << true;
+    QTest::newRow("far off the screen") << QRect(9000000, 8000000, 9000, 4000) << true;
+    QTest::newRow("wider than the screen") << QRect(1000, 1000, 150000, 4000) << false;
+    QTest::newRow("on another monitor, now gone") << QRect(40000, 3000, 9000, 4000) << false;
+    QTest::newRow("too small to use") << QRect(1000, 3000, 15, 15) << false;
+}
+
+void TestStartup::absurdPlacementFitsTheScreen()
+{
+    QFETCH(QRect, stored);
+    QFETCH(bool, damaged);
+    Harness h;
+    h.SeedSettings();
+    ConfigRecord config = UnpackConfig(ReadRecordFile(h.Data(ConfigFileName)));
+    config.WindowLeft = stored.left();
+    config.WindowTop = stored.top();
+    config.WindowWidth = stored.width();
+    config.WindowHeight = stored.height();
+    TestProfile::WriteFile(h.Data(ConfigFileName), PackConfig(config));
+    QVERIFY(h.window->Load());
+
+    const QRect screen = h.window->screen()->availableGeometry();
+    const QRect window(h.window->pos(), h.window->size());
+    QVERIFY2(screen.contains(window), qPrintable(u"%1,%2 %3x%4"_s.arg(window.x()).arg(window.y())
+                                                     .arg(window.width()).arg(window.height())));
+    QVERIFY(window.width() >= 200 && window.height() >= 100);
+    const ConfigRecord& held = h.ctx().state.Config;
+    QCOMPARE(QRect(held.WindowLeft / 15, held.WindowTop / 15, held.WindowWidth / 15, held.WindowHeight / 15), window);
+    QCOMPARE(QFile::exists(h.Data(ConfigFileName + u".damaged"_s)), damaged);
 }
 
 void TestStartup::zeroSettingsGetDefaults()

@@ -98,18 +98,30 @@ FileFailure DescribeFileError(FileError error)
     return {};
 }
 
-FileError WriteRecordFile(const QString& path, const QByteArray& record)
+FileError WriteRecordFile(const QString& path, const QByteArray& record, QString* reason)
 {
-    if (record.size() > RecordLength)
+    if (record.size() > RecordLength) {
+        if (reason)
+            *reason = QStringLiteral("the record is longer than 128 bytes");
         return FileError::TooLong;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileError::OpenFailed;
-    if (file.write(record) != record.size()) {
+    const auto failed = [&file, reason](FileError error) {
+        if (reason)
+            *reason = file.errorString();
         file.cancelWriting();
+        return error;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(FileError::OpenFailed);
+    if (file.write(record) != record.size())
+        return failed(FileError::WriteFailed);
+    if (!file.commit()) {
+        if (reason)
+            *reason = file.errorString();
         return FileError::WriteFailed;
     }
-    return file.commit() ? FileError::None : FileError::WriteFailed;
+    return FileError::None;
 }
 
 // Only the bytes the file holds are given: RecordReader reads zeros past them and cuts a text at their

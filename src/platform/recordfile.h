@@ -37,6 +37,8 @@ public:
     bool Bool(); // true only for -1
     QString Text();
     QByteArray Bytes(int count);
+    // True once a field ran past the data (a short file, or a text length beyond the record).
+    bool RanPastEnd() const { return m_pos > m_data.size(); }
 
 private:
     QByteArray take(int count);
@@ -55,8 +57,9 @@ struct FileFailure
 };
 FileFailure DescribeFileError(FileError error);
 
-// Writes the record as record 1 through a temporary file, so a failed write keeps the old file whole.
-FileError WriteRecordFile(const QString& path, const QByteArray& record);
+// Writes the record as record 1 through a temporary file, so a failed write keeps the old file whole. On failure,
+// reason (when given) receives the system's words for it.
+FileError WriteRecordFile(const QString& path, const QByteArray& record, QString* reason = nullptr);
 // Record 1 of the file; a missing or short file reads as zeros where the data is missing.
 QByteArray ReadRecordFile(const QString& path);
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settingsstore.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include "logging.h"
 
 namespace {
 
@@ -35,7 +38,15 @@ bool SettingsStore::Contains(const QString& application, const QString& section,
 
 void SettingsStore::Write(const QString& application, const QString& section, const QString& key, const QString& value)
 {
-    QSettings settings(FilePath(application), QSettings::IniFormat);
+    const QString path = FilePath(application);
+    QSettings settings(path, QSettings::IniFormat);
+    // Writing rewrites the whole file and drops what it could not parse: a damaged file is kept aside first.
+    if (settings.status() == QSettings::FormatError) {
+        const QString copy = path + QStringLiteral(".damaged");
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+        qCWarning(lcStorage) << path << "was damaged; kept as" << copy;
+    }
     settings.setValue(EntryName(section, key), value);
     settings.sync();
 }

@@ -12,6 +12,7 @@
 #include "core/state/timeleft.h"
 #include "platform/clock.h"
 #include "core/storage/groupstore.h"
+#include "core/storage/savewatch.h"
 #include "core/storage/settings.h"
 
 namespace {
@@ -111,6 +112,7 @@ void Tick(AppContext& ctx)
         ctx.shell->RequestClose();
         return;
     }
+    SaveChangedList(ctx);
     if (ctx.list->RowCount() == 0 || st.DialogOpen) {
         if (st.PendingCount > 0 && !st.Busy && !st.Closing && !st.DialogOpen)
             DrainQueue(ctx);

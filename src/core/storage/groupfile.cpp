@@ -5,6 +5,8 @@
 #include "core/state/watchlistmodel.h"
 #include "platform/textcodec.h"
 
+#include <cmath>
+
 namespace {
 
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
@@ -46,29 +48,21 @@ QByteArray ClosingBlock()
 
 std::optional<ItemRecord> ItemFromRow(const WatchListModel& list, int row)
 {
-    ItemRecord item;
+    // Without its number a row cannot be written: a 0 would end the reading of the file at this item.
     const auto number = ParseNumber(list.Text(row, WatchListModel::ItemNumber));
-    if (!number)
+    if (!number || *number == 0)
         return std::nullopt;
+    ItemRecord item;
     item.ItemNumber = *number;
+    // A line break would split the item's seven lines.
     item.Title = list.Text(row, WatchListModel::Description);
-    const auto bids = ParseInt16(list.Text(row, WatchListModel::Bids));
-    if (!bids)
-        return std::nullopt;
-    item.Bids = *bids;
-    const auto price = ParseCurrency(list.Text(row, WatchListModel::HighBid));
-    if (!price)
-        return std::nullopt;
-    item.Price = *price;
+    item.Title.replace(u'\r', u' ').replace(u'\n', u' ');
+    // The other texts may be missing or unreadable (a page without an end time, a damaged file): the row is
+    // kept with what is known, and an unknown end time is written as an awaiting row's, the zero date.
+    item.Bids = ParseInt16(list.Text(row, WatchListModel::Bids)).value_or(0);
+    item.Price = ParseCurrency(list.Text(row, WatchListModel::HighBid)).value_or(0);
     const QString ends = list.Text(row, WatchListModel::Ends);
-    if (ends == TextAwaitingTime || ends == TextEnded) {
-        item.EndTime = ZeroDate();
-    } else {
-        const auto end = ParseDateTime(ends);
-        if (!end)
-            return std::nullopt;
-        item.EndTime = *end;
-    }
+    item.EndTime = ends == TextAwaitingTime || ends == TextEnded ? ZeroDate() : ParseDateTime(ends).value_or(ZeroDate());
     item.EndState = ends == TextEnded ? TextEnded : QString();
     item.Ticked = list.Checked(row);
     return item;
@@ -81,7 +75,9 @@ RowFromItem RowFor(const ItemRecord& item, const std::function<QString(const QDa
     row.cells[WatchListModel::Description] = item.Title;
     row.cells[WatchListModel::HighBid] = FormatCurrency(item.Price);
     row.cells[WatchListModel::Bids] = QString::number(item.Bids);
-    if (item.Title == TextAwaitingTitle) {
+    // A row saved without a known end time comes back awaiting its update, so the next tick fetches it.
+    const bool endUnknown = item.EndState != TextEnded && (!item.EndTime.isValid() || IsZeroDate(item.EndTime));
+    if (item.Title == TextAwaitingTitle || endUnknown) {
         row.cells[WatchListModel::TimeRemaining] = TextAwaitingTime;
         row.cells[WatchListModel::Ends] = TextAwaitingTime;
     } else {
@@ -94,7 +90,7 @@ RowFromItem RowFor(const ItemRecord& item, const std::function<QString(const QDa
     return row;
 }
 
-QList<ItemRecord> ParseItemFile(const QByteArray& bytes)
+QList<ItemRecord> ParseItemFile(const QByteArray& bytes, bool* damaged)
 {
     const QString text = DecodeFileText(bytes);
     // Lines end with CR LF; a lone LF or CR ends a line as well.
@@ -113,22 +109,31 @@ QList<ItemRecord> ParseItemFile(const QByteArray& bytes)
         lines.append(text.mid(start));
 
     QList<ItemRecord> items;
-    QDateTime lastEnd = ZeroDate();
-    for (qsizetype at = 0; at + 7 <= lines.size(); at += 7) {
+    bool bad = false;
+    qsizetype at = 0;
+    for (; at + 7 <= lines.size(); at += 7) {
         ItemRecord item;
         item.ItemNumber = LeadingNumber(lines.at(at));
         item.Title = lines.at(at + 1);
         item.Price = MoneyFromDouble(LeadingNumber(lines.at(at + 2)));
         item.Bids = ToInt16(LeadingNumber(lines.at(at + 3))).value_or(0);
-        // An end time that does not read keeps the one before, as a date variable reused across items would.
-        if (const auto end = ParseDateTime(lines.at(at + 4)))
-            lastEnd = *end;
-        item.EndTime = lastEnd;
+        // An end time that does not read is not known: the zero date makes the row await its update.
+        const auto end = ParseDateTime(lines.at(at + 4));
+        item.EndTime = end.value_or(ZeroDate());
         item.Ticked = lines.at(at + 5) == u"True";
         item.EndState = lines.at(at + 6);
         if (item.ItemNumber == 0)
             break;
+        if (!end || !ToInt16(LeadingNumber(lines.at(at + 3))) || !std::isfinite(item.ItemNumber))
+            bad = true;
         items.append(item);
+    }
+    if (damaged) {
+        // What the writer leaves after the items is the closing block and nothing else; other lines, or a
+        // block cut short, mean the file was damaged.
+        for (qsizetype i = at; i < lines.size(); ++i)
+            bad = bad || !lines.at(i).trimmed().isEmpty();
+        *damaged = bad;
     }
     return items;
 }

@@ -34,7 +34,8 @@ struct GroupWriteResult
 
 // The item's seven lines (CR LF ended).
 QByteArray FormatItemBlock(const ItemRecord& item);
-// The row at the given position as an item, or no value when one of its texts does not convert.
+// The row at the given position as an item, or no value when its number does not read (or is 0). Other texts
+// that do not convert give zero values: an unknown end time is the zero date.
 std::optional<ItemRecord> ItemFromRow(const WatchListModel& list, int row);
 // The row texts and check mark for an item read from a file.
 struct RowFromItem
@@ -44,8 +45,10 @@ struct RowFromItem
 };
 RowFromItem RowFor(const ItemRecord& item, const std::function<QString(const QDateTime&)>& formatTimeLeft);
 
-// Parses the item file's text: the items up to the first with number 0 or a block cut short by the end.
-QList<ItemRecord> ParseItemFile(const QByteArray& bytes);
+// Parses the item file's text: the items up to the first with number 0 or a block cut short by the end. An end
+// time that does not read gives the zero date. With damaged given, it tells whether anything but the writer's
+// own output was met (unreadable lines, a cut block, text after the items).
+QList<ItemRecord> ParseItemFile(const QByteArray& bytes, bool* damaged = nullptr);
 QByteArray ClosingBlock();
 
 // The run marker file: a quoted blank and the version digits ("\" 174\"").

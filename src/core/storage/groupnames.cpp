@@ -8,7 +8,9 @@
 #include "core/state/services.h"
 #include "platform/textcodec.h"
 #include "core/storage/groupfile.h"
+#include "core/storage/renumber.h"
 #include "core/storage/settings.h"
+#include "core/storage/storagefiles.h"
 
 QString GroupNameFromRecord(const QByteArray& record)
 {
@@ -84,22 +86,12 @@ FileError WriteGroupNames(AppContext& ctx, const QStringList& names, int pauseMs
             file.cancelWriting();
             return FileError::WriteFailed;
         }
-        PauseMs(ctx, 10);
+        LetEventsRun();
     }
     return file.commit() ? FileError::None : FileError::WriteFailed;
 }
 
 void RemoveGroupItems(AppContext& ctx, int k)
 {
-    const QString removed = DataFile(ctx, GroupFileName(k));
-    if (QFile::exists(removed)) {
-        QFile::remove(removed);
-        PauseMs(ctx, 10);
-    }
-    for (int i = k; i <= ctx.state.MaxGroups; ++i) {
-        const QString next = DataFile(ctx, GroupFileName(i + 1));
-        if (QFile::exists(next))
-            QFile::rename(next, DataFile(ctx, GroupFileName(i)));
-        PauseMs(ctx, 10);
-    }
+    RenumberGroupFiles(ctx, k);
 }

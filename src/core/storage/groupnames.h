@@ -34,6 +34,6 @@ QByteArray PackGroupNames(const QStringList& names);
 // deleted. The new file replaces the old one only when complete.
 FileError WriteGroupNames(AppContext& ctx, const QStringList& names, int pauseMs);
 
-// Deletes group k's item file and moves the item files of the groups after it down by one number,
-// up to MaxGroups, pausing 10 ms after the delete and after each number. Absent files are passed over.
+// Deletes group k's item file and moves the item files of the groups after it down by one number, and takes
+// record k out of the name file, so that a kill at any moment leaves the old set or the new (see renumber.h).
 void RemoveGroupItems(AppContext& ctx, int k);

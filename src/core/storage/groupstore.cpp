@@ -2,7 +2,11 @@
 #include "groupstore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTimer>
+
+#include <utility>
 
 #include "core/state/context.h"
 #include "core/state/services.h"
@@ -13,7 +17,13 @@
 #include "core/storage/groupfile.h"
 #include "core/storage/groupnames.h"
 #include "core/storage/legacy.h"
+#include "core/storage/renumber.h"
+#include "core/storage/savewatch.h"
 #include "core/storage/settings.h"
+#include "core/storage/storagefiles.h"
+#include "platform/logging.h"
+#include "platform/placement.h"
+#include "platform/prompts.h"
 
 namespace {
 
@@ -47,21 +57,49 @@ void ApplyGroupName(AppContext& ctx)
     SetCaption(ctx, ctx.state.GroupName);
 }
 
+// Far more than any list the program writes (100 rows take about 10 KB); a bigger file is damaged.
+constexpr qint64 MaxGroupFileBytes = 8 * 1024 * 1024;
+
 void LoadRows(AppContext& ctx, bool& fileFound)
 {
     ctx.state.ItemCount = 0;
-    QFile file(DataFile(ctx, GroupFileName(ctx.state.Config.GroupIndex)));
-    fileFound = file.open(QIODevice::ReadOnly);
+    const QString path = DataFile(ctx, GroupFileName(ctx.state.Config.GroupIndex));
+    bool tooLong = false;
+    const auto bytes = ReadDataFile(path, MaxGroupFileBytes, &tooLong);
+    fileFound = bytes.has_value();
     if (!fileFound)
         return;
-    const QList<ItemRecord> items = ParseItemFile(file.readAll());
-    file.close();
+    bool damaged = false;
+    const QList<ItemRecord> items = ParseItemFile(*bytes, &damaged);
+    if (damaged || tooLong) {
+        KeepDamagedCopy(path, GroupFileName(ctx.state.Config.GroupIndex));
+        NoteDamagedFile(ctx, path);
+    }
     const auto timeLeft = [&ctx](const QDateTime& end) { return FormatTimeLeft(ctx, end); };
     for (const ItemRecord& item : items) {
         const RowFromItem row = RowFor(item, timeLeft);
         ctx.list->AppendRow(row.cells, row.checked);
     }
     ctx.state.ItemCount = static_cast<qint16>(qMin<qsizetype>(items.size(), 0x7fff));
+}
+
+// The name file holds whole 128-byte records whose names fit them; anything else was not written by the program
+// and is kept aside before the group manager rewrites the file.
+void CheckGroupNames(AppContext& ctx)
+{
+    const QString path = DataFile(ctx, GroupNamesFileName);
+    bool tooLong = false;
+    const auto bytes = ReadDataFile(path, qint64(RecordLength) * 1000, &tooLong);
+    if (!bytes)
+        return;
+    bool damaged = tooLong || bytes->size() % RecordLength != 0;
+    for (qsizetype at = 0; !damaged && at + 2 <= bytes->size(); at += RecordLength)
+        damaged = static_cast<quint8>(bytes->at(at)) + 256 * static_cast<quint8>(bytes->at(at + 1)) >
+                  MaxGroupNameBytes;
+    if (damaged) {
+        KeepDamagedCopy(path, GroupNamesFileName);
+        NoteDamagedFile(ctx, path);
+    }
 }
 
 } // namespace
@@ -93,6 +131,7 @@ void LoadGroup(AppContext& ctx)
     SetCaption(ctx, st.GroupName);
 
     PrepareStorage(ctx);
+    RecoverGroupRenumbering(ctx);
     EnsureRunMarker(ctx);
 
     if (!QFile::exists(DataFile(ctx, OptionsFileName)) || !QFile::exists(DataFile(ctx, ConfigFileName))) {
@@ -127,10 +166,19 @@ void LoadGroup(AppContext& ctx)
             st.Config.WindowLeft = 1000;
         if (st.Config.WindowTop < 0)
             st.Config.WindowTop = 3000;
+        // A placement from another screen, or a damaged one, would put the window out of reach or ask for a
+        // window of millions of pixels.
+        const QRect fitted = FitPlacementOnScreen(
+            QRect(st.Config.WindowLeft, st.Config.WindowTop, st.Config.WindowWidth, st.Config.WindowHeight));
+        st.Config.WindowLeft = fitted.left();
+        st.Config.WindowTop = fitted.top();
+        st.Config.WindowWidth = fitted.width();
+        st.Config.WindowHeight = fitted.height();
         ctx.shell->SetWindowPlacementTwips(st.Config.WindowLeft, st.Config.WindowTop, st.Config.WindowWidth,
                                            st.Config.WindowHeight);
     }
 
+    CheckGroupNames(ctx);
     ApplyGroupName(ctx);
 
     if (ctx.settings->Read(AppKestrin, SectionDefinitions, QStringLiteral("FileVer")).isEmpty()) {
@@ -157,7 +205,10 @@ void LoadGroup(AppContext& ctx)
 
     ctx.shell->SetTickInterval(st.Config.ProgramSpeed);
 
+    // Whole hours from -12 to 12; anything else is no adjustment the options window could have stored.
     st.TimeZoneAdjust = ToInt16(LeadingNumber(ReadOption(ctx, QStringLiteral("TZONE")))).value_or(0);
+    if (st.TimeZoneAdjust < -12 || st.TimeZoneAdjust > 12)
+        st.TimeZoneAdjust = 0;
 
     st.Country = ReadOption(ctx, QStringLiteral("COUNTRY"), st.Country);
     if (st.Country.isEmpty())
@@ -165,7 +216,48 @@ void LoadGroup(AppContext& ctx)
 
     st.Busy = false;
     st.DialogOpen = false;
+    // The list now holds what the file holds.
+    SaveWatch::For(ctx).Clear();
+    TellDamagedFiles(ctx);
 }
+
+namespace {
+
+// Tells of a failed save: the error log, the terminal log, the status line, and once per run of failures a
+// message naming the file and the reason. The message waits for no save: the program goes on watching.
+void ReportSaveFailure(AppContext& ctx, const FileFailure& failure, const QString& path, const QString& reason)
+{
+    LogError(ctx, failure.number, failure.description, QStringLiteral("Save Data"), QString());
+    qCWarning(lcStorage) << "could not save" << path << ":" << reason;
+    SaveWatch& watch = SaveWatch::For(ctx);
+    // The changes are still only in memory: try again at the next chance.
+    watch.Mark();
+    const QString name = QFileInfo(path).fileName();
+    const QString notice = QStringLiteral("!List NOT saved: ") + name + QStringLiteral(": ") + reason;
+    const bool first = watch.StartFailure(notice);
+    SetStatus(ctx, notice);
+    if (!first)
+        return;
+    const QString text = QStringLiteral("Talvon could not save your list to the file\n") + path +
+                         QStringLiteral("\n\nReason: ") + reason +
+                         QStringLiteral("\n\nThe list is kept in memory and Talvon will try again.");
+    Prompts* prompts = ctx.prompts;
+    if (ctx.state.Closing) {
+        prompts->Message(text, ProgramName, Prompts::Icon::Critical);
+        return;
+    }
+    // Shown after the save's caller has finished, so a tick waiting in the message does not hold up the next.
+    QTimer::singleShot(0, ctx.list, [prompts, text] { prompts->Message(text, ProgramName, Prompts::Icon::Critical); });
+}
+
+void EndFailureRun(AppContext& ctx)
+{
+    const QString notice = SaveWatch::For(ctx).EndFailure();
+    if (!notice.isEmpty() && ctx.shell->PanelText(1) == notice)
+        SetStatus(ctx, QString());
+}
+
+} // namespace
 
 bool SaveGroup(AppContext& ctx)
 {
@@ -173,34 +265,35 @@ bool SaveGroup(AppContext& ctx)
     if (ctx.list->RowCount() == 0 && st.ItemCount > 0)
         return true;
 
-    const auto fail = [&ctx](int number, const QString& description) {
-        LogError(ctx, number, description, QStringLiteral("Save Data"), QString());
+    SaveWatch& watch = SaveWatch::For(ctx);
+    // Changes made while the file is written (events run between rows) mark the list again.
+    watch.Clear();
+
+    const auto fail = [&ctx](FileError error, const QString& path, const QString& reason) {
+        ReportSaveFailure(ctx, DescribeFileError(error), path, reason);
         // The save is abandoned; clearing Busy keeps the program from staying blocked.
         ctx.state.Busy = false;
         return false;
     };
 
-    QSaveFile file(DataFile(ctx, GroupFileName(st.Config.GroupIndex)));
-    if (!file.open(QIODevice::WriteOnly)) {
-        const FileFailure failure = DescribeFileError(FileError::OpenFailed);
-        return fail(failure.number, failure.description);
-    }
+    const QString groupPath = DataFile(ctx, GroupFileName(st.Config.GroupIndex));
+    QSaveFile file(groupPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(FileError::OpenFailed, groupPath, file.errorString());
+    // Rows are written as they stand; one that cannot be (no number) is left out and the others still saved.
     for (int row = 0; row < ctx.list->RowCount(); ++row) {
-        const auto item = ItemFromRow(*ctx.list, row);
-        if (!item) {
-            file.cancelWriting();
-            return fail(13, QStringLiteral("Type mismatch"));
-        }
-        file.write(FormatItemBlock(*item));
-        PauseMs(ctx, 10);
+        if (const auto item = ItemFromRow(*ctx.list, row))
+            file.write(FormatItemBlock(*item));
+        else
+            qCWarning(lcStorage) << "row" << row << "has no item number and is not saved:"
+                                 << ctx.list->Text(row, WatchListModel::ItemNumber);
+        LetEventsRun();
     }
     file.write(ClosingBlock());
-    if (!file.commit()) {
-        const FileFailure failure = DescribeFileError(FileError::WriteFailed);
-        return fail(failure.number, failure.description);
-    }
+    if (!file.commit())
+        return fail(FileError::WriteFailed, groupPath, file.errorString());
 
-    PauseMs(ctx, 10);
+    LetEventsRun();
 
     const QRect placement = ctx.shell->WindowPlacementTwips();
     if (placement.left() > 0 && placement.top() > 0) {
@@ -210,12 +303,15 @@ bool SaveGroup(AppContext& ctx)
         st.Config.WindowTop = placement.top();
     }
 
-    for (FileError (*write)(AppContext&) : {&WriteOptions, &WriteConfig, &WriteSound}) {
-        if (const FileError error = write(ctx); error != FileError::None) {
-            const FileFailure failure = DescribeFileError(error);
-            return fail(failure.number, failure.description);
-        }
+    using Writer = FileError (*)(AppContext&, QString*);
+    const std::pair<Writer, QString> records[] = {
+        {&WriteOptions, OptionsFileName}, {&WriteConfig, ConfigFileName}, {&WriteSound, SoundFileName}};
+    for (const auto& [write, name] : records) {
+        QString reason;
+        if (const FileError error = write(ctx, &reason); error != FileError::None)
+            return fail(error, DataFile(ctx, name), reason);
     }
+    EndFailureRun(ctx);
     st.Busy = false;
     return true;
 }

@@ -14,6 +14,8 @@
 #include "platform/textcodec.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/settings.h"
+#include "core/storage/storagefiles.h"
+#include "platform/logging.h"
 
 namespace {
 
@@ -76,31 +78,40 @@ std::optional<ItemRecord> ReadLegacyRecord(const QByteArray& record)
     return item;
 }
 
-// Writes the legacy file of this number as the group item file of the same number and deletes it. A failed
-// file keeps the group file that was there and the legacy file; false then ends the conversion.
+// Writes the legacy file of this number as the group item file of the same number and deletes it. A record that
+// does not read is left out and the others converted; the file is then kept as "<name>.damaged" instead of being
+// deleted. A failed write keeps the group file that was there and the legacy file; false then ends the conversion.
 bool ConvertFile(AppContext& ctx, int number)
 {
-    QFile legacy(DataFile(ctx, LegacyFileName(number)));
-    if (!legacy.open(QIODevice::ReadOnly))
+    const QString path = DataFile(ctx, LegacyFileName(number));
+    // A hundred records take 12,800 bytes; more than this is no item file of an older version.
+    constexpr qint64 MaxLegacyBytes = qint64(RecordLength) * 1000;
+    bool tooLong = false;
+    const auto bytes = ReadDataFile(path, MaxLegacyBytes, &tooLong);
+    if (!bytes)
         return false;
-    const QByteArray bytes = legacy.readAll();
-    legacy.close();
 
     QSaveFile group(DataFile(ctx, GroupFileName(number)));
     if (!group.open(QIODevice::WriteOnly))
         return false;
-    for (qsizetype at = 0; at < bytes.size(); at += RecordLength) {
-        const auto item = ReadLegacyRecord(bytes.mid(at, RecordLength));
-        if (!item) {
-            group.cancelWriting();
-            return false;
-        }
-        group.write(FormatItemBlock(*item));
+    bool damaged = tooLong;
+    for (qsizetype at = 0; at < bytes->size(); at += RecordLength) {
+        if (const auto item = ReadLegacyRecord(bytes->mid(at, RecordLength)))
+            group.write(FormatItemBlock(*item));
+        else
+            damaged = true;
     }
     group.write(ClosingBlock());
     if (!group.commit())
         return false;
-    return legacy.remove();
+    if (!damaged)
+        return QFile::remove(path);
+    const QString kept = path + QStringLiteral(".damaged");
+    QFile::remove(kept);
+    qCWarning(lcStorage) << LegacyFileName(number) << "was damaged; its readable items were converted and it is kept as"
+                         << kept;
+    NoteDamagedFile(ctx, path);
+    return QFile::rename(path, kept);
 }
 
 } // namespace
@@ -110,6 +121,6 @@ void ConvertLegacyItems(AppContext& ctx)
     for (int number = 0; number <= LastLegacyNumber; ++number) {
         if (QFile::exists(DataFile(ctx, LegacyFileName(number))) && !ConvertFile(ctx, number))
             return;
-        PauseMs(ctx, 10);
+        LetEventsRun();
     }
 }

@@ -2,43 +2,113 @@
 #include "settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
+#include "core/storage/storagefiles.h"
+#include "platform/logging.h"
 
 namespace {
 
 constexpr qint16 DefaultProgramSpeed = 5000;
 
-void ApplyCommonDefaults(AppContext& ctx)
+// Far beyond any screen (about 13,000 pixels): such a placement was not written by a window.
+constexpr qint32 MaxPlacementTwips = 200000;
+
+OptionsRecord CommonOptions()
 {
-    OptionsRecord& o = ctx.state.Options;
+    OptionsRecord o;
+    o.UpdateMinutes = 5;
     o.SnipeSeconds = 5;
     o.AlertMinutes = 15;
     o.RemoveEnded = false;
     o.BrowserPath = DefaultBrowserPath();
     o.SoundPath = DefaultSoundPath();
     o.ClipboardActive = true;
+    return o;
+}
 
-    ConfigRecord& c = ctx.state.Config;
+ConfigRecord CommonConfig()
+{
+    ConfigRecord c;
     c.GroupIndex = 0;
     c.CheckUpdates = true;
     c.SyncTime = true;
     c.SyncAccuracy = 3000;
     c.ProgramSpeed = DefaultProgramSpeed;
     c.UpdateActive = true;
+    c.MaxSnipeItems = 8;
     c.ColourScheme = 1;
     c.WindowLeft = 1000;
     c.WindowTop = 3000;
     c.WindowWidth = 9000;
     c.WindowHeight = 4000;
+    return c;
+}
 
+void ApplyCommonDefaults(AppContext& ctx)
+{
+    ctx.state.Options = CommonOptions();
+    ctx.state.Config = CommonConfig();
     ctx.state.AlertSound.SamplePath = DefaultSoundPath();
 }
+
+// Reads fields of a record and replaces each one that no version of the program would have written by the
+// first-run value, noting that the record was damaged.
+class CheckedReader
+{
+public:
+    explicit CheckedReader(const QByteArray& bytes)
+        : m_reader(bytes)
+    {
+        // More than one record: the file was not written by the program.
+        m_damaged = bytes.size() > RecordLength;
+    }
+
+    qint16 Int16(qint16 low, qint16 high, qint16 fallback) { return Checked<qint16>(m_reader.Int16(), low, high, fallback); }
+    qint32 Int32(qint32 low, qint32 high, qint32 fallback) { return Checked<qint32>(m_reader.Int32(), low, high, fallback); }
+    bool Bool(bool fallback)
+    {
+        const qint16 raw = m_reader.Int16();
+        if (raw == -1 || raw == 0)
+            return raw == -1;
+        m_damaged = true;
+        return fallback;
+    }
+    // A text cut by the end of the data, or holding control characters, is no path the program wrote.
+    QString Text(const QString& fallback)
+    {
+        const QString text = m_reader.Text();
+        const bool control = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; });
+        if (m_reader.RanPastEnd() || control) {
+            m_damaged = true;
+            return fallback;
+        }
+        return text;
+    }
+    QByteArray Bytes(int count) { return m_reader.Bytes(count); }
+    void NoteDamage() { m_damaged = true; }
+    bool Damaged() const { return m_damaged || m_reader.RanPastEnd(); }
+
+private:
+    template <typename T> T Checked(T value, T low, T high, T fallback)
+    {
+        if (value >= low && value <= high)
+            return value;
+        m_damaged = true;
+        return fallback;
+    }
+
+    RecordReader m_reader;
+    bool m_damaged = false;
+};
 
 } // namespace
 
@@ -136,40 +206,116 @@ SoundRecord UnpackSound(const QByteArray& record)
     return s;
 }
 
-FileError WriteOptions(AppContext& ctx)
+FileError WriteOptions(AppContext& ctx, QString* reason)
 {
-    return WriteRecordFile(DataFile(ctx, OptionsFileName), PackOptions(ctx.state.Options));
+    return WriteRecordFile(DataFile(ctx, OptionsFileName), PackOptions(ctx.state.Options), reason);
 }
 
-FileError WriteConfig(AppContext& ctx)
+FileError WriteConfig(AppContext& ctx, QString* reason)
 {
-    return WriteRecordFile(DataFile(ctx, ConfigFileName), PackConfig(ctx.state.Config));
+    return WriteRecordFile(DataFile(ctx, ConfigFileName), PackConfig(ctx.state.Config), reason);
 }
 
-FileError WriteSound(AppContext& ctx)
+FileError WriteSound(AppContext& ctx, QString* reason)
 {
-    return WriteRecordFile(DataFile(ctx, SoundFileName), PackSound(ctx.state.AlertSound));
+    return WriteRecordFile(DataFile(ctx, SoundFileName), PackSound(ctx.state.AlertSound), reason);
 }
+
+OptionsRecord CheckOptions(const QByteArray& record, bool* damaged)
+{
+    const OptionsRecord d = CommonOptions();
+    CheckedReader r(record);
+    OptionsRecord o;
+    o.UpdateMinutes = r.Int16(1, 1440, d.UpdateMinutes);
+    o.SnipeSeconds = r.Int16(0, 3600, d.SnipeSeconds);
+    o.AlertMinutes = r.Int16(0, 1440, d.AlertMinutes);
+    o.RemoveEnded = r.Bool(d.RemoveEnded);
+    o.BrowserPath = r.Text(d.BrowserPath);
+    o.SoundPath = r.Text(d.SoundPath);
+    o.ClipboardActive = r.Bool(d.ClipboardActive);
+    if (damaged)
+        *damaged = r.Damaged();
+    return o;
+}
+
+ConfigRecord CheckConfig(const QByteArray& record, int maxGroups, bool* damaged)
+{
+    const ConfigRecord d = CommonConfig();
+    CheckedReader r(record);
+    ConfigRecord c;
+    c.GroupIndex = r.Int16(0, static_cast<qint16>(qBound(1, maxGroups, 0x7fff) - 1), d.GroupIndex);
+    c.CheckUpdates = r.Bool(d.CheckUpdates);
+    c.SyncTime = r.Bool(d.SyncTime);
+    c.SyncAccuracy = r.Int32(0, 600000, d.SyncAccuracy);
+    // A tick much shorter than this would keep the processor busy.
+    c.ProgramSpeed = r.Int16(100, 0x7fff, d.ProgramSpeed);
+    c.UpdateActive = r.Bool(d.UpdateActive);
+    c.MaxSnipeItems = r.Int16(0, 100, d.MaxSnipeItems);
+    c.ColourScheme = r.Int16(1, 5, d.ColourScheme);
+    // A negative corner is the minimised window's and is replaced at load; only absurd values are damage.
+    c.WindowLeft = r.Int32(-MaxPlacementTwips, MaxPlacementTwips, d.WindowLeft);
+    c.WindowTop = r.Int32(-MaxPlacementTwips, MaxPlacementTwips, d.WindowTop);
+    c.WindowWidth = r.Int32(1, MaxPlacementTwips, d.WindowWidth);
+    c.WindowHeight = r.Int32(1, MaxPlacementTwips, d.WindowHeight);
+    if (damaged)
+        *damaged = r.Damaged();
+    return c;
+}
+
+SoundRecord CheckSound(const QByteArray& record, bool* damaged)
+{
+    CheckedReader r(record);
+    SoundRecord s;
+    s.SamplePath = r.Text(DefaultSoundPath());
+    s.SpareText = r.Text(QString());
+    const QByteArray spare = r.Bytes(static_cast<int>(s.SpareBytes.size()));
+    // Never set by the program: anything there but empty text and zeros is damage, and is not kept.
+    if (!s.SpareText.isEmpty() || spare.count('\0') != spare.size()) {
+        r.NoteDamage();
+        s.SpareText.clear();
+    }
+    if (damaged)
+        *damaged = r.Damaged();
+    return s;
+}
+
+namespace {
+
+// A record file whose content no version of the program wrote is kept beside itself before the next save
+// rewrites it with the checked values.
+QByteArray ReadRecordChecked(AppContext& ctx, const QString& name, bool& damaged, const auto& check)
+{
+    const QString path = DataFile(ctx, name);
+    bool tooLong = false;
+    const QByteArray bytes = ReadDataFile(path, RecordLength + 1, &tooLong).value_or(QByteArray());
+    check(bytes, &damaged);
+    if (damaged && QFile::exists(path))
+        KeepDamagedCopy(path, name);
+    return bytes;
+}
+
+} // namespace
 
 void ReadOptions(AppContext& ctx)
 {
-    ctx.state.Options = UnpackOptions(ReadRecordFile(DataFile(ctx, OptionsFileName)));
-    // A zero interval would make every load re-place the window and the update pass run on every tick.
-    if (ctx.state.Options.UpdateMinutes <= 0)
-        ctx.state.Options.UpdateMinutes = 5;
+    bool damaged = false;
+    ReadRecordChecked(ctx, OptionsFileName, damaged,
+                      [&ctx](const QByteArray& b, bool* d) { ctx.state.Options = CheckOptions(b, d); });
 }
 
 void ReadConfig(AppContext& ctx)
 {
-    ctx.state.Config = UnpackConfig(ReadRecordFile(DataFile(ctx, ConfigFileName)));
-    // A zero tick interval would spin the processor.
-    if (ctx.state.Config.ProgramSpeed <= 0)
-        ctx.state.Config.ProgramSpeed = DefaultProgramSpeed;
+    bool damaged = false;
+    const int maxGroups = ctx.state.MaxGroups > 0 ? ctx.state.MaxGroups : 50;
+    ReadRecordChecked(ctx, ConfigFileName, damaged,
+                      [&ctx, maxGroups](const QByteArray& b, bool* d) { ctx.state.Config = CheckConfig(b, maxGroups, d); });
 }
 
 void ReadSound(AppContext& ctx)
 {
-    ctx.state.AlertSound = UnpackSound(ReadRecordFile(DataFile(ctx, SoundFileName)));
+    bool damaged = false;
+    ReadRecordChecked(ctx, SoundFileName, damaged,
+                      [&ctx](const QByteArray& b, bool* d) { ctx.state.AlertSound = CheckSound(b, d); });
 }
 
 QString DataFile(const AppContext& ctx, const QString& name)
@@ -194,6 +340,16 @@ void WriteOption(AppContext& ctx, const QString& key, const QString& value)
 
 void PrepareStorage(AppContext& ctx)
 {
+    // A data path that is not a folder path (a damaged settings file) would scatter the files wherever the program
+    // was started: the default folder is used and stored instead.
+    const QString& path = ctx.state.DataPath;
+    const bool control = std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x20; });
+    if (!path.isEmpty() && (control || !QDir::isAbsolutePath(path))) {
+        qCWarning(lcStorage) << "the stored data folder" << path << "is no folder path; using the default";
+        KeepDamagedCopy(SettingsStore::FilePath(AppTavo), AppTavo + QStringLiteral(".ini"));
+        ctx.state.DataPath = DefaultDataPath();
+        ctx.settings->Write(AppTavo, SectionDefinitions, QStringLiteral("PRGPATH"), ctx.state.DataPath);
+    }
     ctx.state.TimeoutMinutes = ReadTimeoutMinutes(ctx);
     if (ctx.state.TimeoutMinutes <= 0) {
         ctx.state.TimeoutMinutes = 5;

@@ -31,11 +31,18 @@ OptionsRecord UnpackOptions(const QByteArray& record);
 ConfigRecord UnpackConfig(const QByteArray& record);
 SoundRecord UnpackSound(const QByteArray& record);
 
-FileError WriteOptions(AppContext& ctx);
-FileError WriteConfig(AppContext& ctx);
-FileError WriteSound(AppContext& ctx);
-// Reads the three records into the context; a file that holds no usable tick interval or update
-// interval gets the first-run value for that field.
+// On failure, reason (when given) receives the system's words for it.
+FileError WriteOptions(AppContext& ctx, QString* reason = nullptr);
+FileError WriteConfig(AppContext& ctx, QString* reason = nullptr);
+FileError WriteSound(AppContext& ctx, QString* reason = nullptr);
+// The records held by these bytes, each field that no version of the program writes (out of its range, a
+// text cut short, a boolean other than -1 and 0) replaced by its first-run value; damaged tells whether any was.
+OptionsRecord CheckOptions(const QByteArray& record, bool* damaged = nullptr);
+ConfigRecord CheckConfig(const QByteArray& record, int maxGroups, bool* damaged = nullptr);
+SoundRecord CheckSound(const QByteArray& record, bool* damaged = nullptr);
+
+// Reads the three records into the context, checked as above; a damaged file is kept as "<name>.damaged"
+// before the next save rewrites it.
 void ReadOptions(AppContext& ctx);
 void ReadConfig(AppContext& ctx);
 void ReadSound(AppContext& ctx);
