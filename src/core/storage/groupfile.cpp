@@ -11,6 +11,11 @@ namespace {
 
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 
+// Auction numbers have 10 to 12 digits; this leaves room for longer ones while keeping every digit exact.
+constexpr double MaxItemNumber = 1e15;
+// Amounts are counted in ten-thousandths in 64 bits.
+constexpr double MaxPrice = 9e14;
+
 // Numbers are written with a blank in the place of the sign and one blank after them.
 QString PaddedNumber(const QString& digits)
 {
@@ -115,7 +120,10 @@ QList<ItemRecord> ParseItemFile(const QByteArray& bytes, bool* damaged)
         ItemRecord item;
         item.ItemNumber = LeadingNumber(lines.at(at));
         item.Title = lines.at(at + 1);
-        item.Price = MoneyFromDouble(LeadingNumber(lines.at(at + 2)));
+        // Beyond the currency's range (a damaged line) the amount is not known.
+        const double price = LeadingNumber(lines.at(at + 2));
+        const bool priceFits = std::isfinite(price) && std::fabs(price) < MaxPrice;
+        item.Price = priceFits ? MoneyFromDouble(price) : 0;
         item.Bids = ToInt16(LeadingNumber(lines.at(at + 3))).value_or(0);
         // An end time that does not read is not known: the zero date makes the row await its update.
         const auto end = ParseDateTime(lines.at(at + 4));
@@ -124,8 +132,14 @@ QList<ItemRecord> ParseItemFile(const QByteArray& bytes, bool* damaged)
         item.EndState = lines.at(at + 6);
         if (item.ItemNumber == 0)
             break;
-        if (!end || !ToInt16(LeadingNumber(lines.at(at + 3))) || !std::isfinite(item.ItemNumber))
+        if (!end || !priceFits || !ToInt16(LeadingNumber(lines.at(at + 3))))
             bad = true;
+        // No auction has such a number: the block is damage, not an item, and the reading goes on after it.
+        const double number = item.ItemNumber;
+        if (!std::isfinite(number) || number < 1 || number >= MaxItemNumber || number != std::trunc(number)) {
+            bad = true;
+            continue;
+        }
         items.append(item);
     }
     if (damaged) {

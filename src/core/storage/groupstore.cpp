@@ -53,7 +53,10 @@ void ApplyGroupName(AppContext& ctx)
         SetCaption(ctx, QStringLiteral("Default Group"));
         return;
     }
-    ctx.state.GroupName = name->left(20);
+    // A damaged record may hold control characters (its length beyond the name): they are no part of a name.
+    QString clean = *name;
+    clean.removeIf([](QChar c) { return c.unicode() < 0x20; });
+    ctx.state.GroupName = clean.trimmed().left(20);
     SetCaption(ctx, ctx.state.GroupName);
 }
 

@@ -69,7 +69,8 @@ std::optional<ItemRecord> ReadLegacyRecord(const QByteArray& record)
     item.Ticked = reader.Bool();
     const auto stateLength = static_cast<quint16>(reader.Int16());
     item.EndState = DecodeFileText(reader.Bytes(stateLength));
-    if (32 + titleLength + stateLength > RecordLength)
+    // Fields past the record, or past the end of a last record cut short, were never written whole.
+    if (32 + titleLength + stateLength > RecordLength || reader.RanPastEnd())
         return std::nullopt;
     const auto endTime = DateFromAutomation(end);
     if (!endTime)
