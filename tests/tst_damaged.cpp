@@ -173,9 +173,9 @@ void TestDamaged::damagedFileAtStart_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("damage");
-    const QStringList files = {OptionsFileName,    ConfigFileName,      SoundFileName,    u"GrpData0.bin"_s,
-                               GroupNamesFileName, RunMarkerFileName,   u"Talvon_auc.tvd"_s, u"Tavo.ini"_s,
-                               u"Kestrin.ini"_s};
+    const QStringList files = {OptionsFileName,     ConfigFileName,     SoundFileName,
+                               u"GrpData0.bin"_s,   GroupNamesFileName, RunMarkerFileName,
+                               u"Talvon_auc.tvd"_s, u"Tavo.ini"_s,      u"Kestrin.ini"_s};
     const std::pair<Damage, const char*> damages[] = {{Damage::Truncated, "cut short"},
                                                       {Damage::Grown, "grown"},
                                                       {Damage::Random, "random bytes"},

@@ -2,10 +2,10 @@
 #include <QTest>
 
 #include "core/state/services.h"
-#include "core/state/watchlistmodel.h"
 #include "core/state/timeleft.h"
-#include "platform/clock.h"
+#include "core/state/watchlistmodel.h"
 #include "core/storage/groupfile.h"
+#include "platform/clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -178,9 +178,8 @@ void TestGroupFile::rowsThatDoNotConvert()
     if (!written)
         return;
     // Read back, a row whose end was unknown awaits its update, so the next tick fetches its end time.
-    const RowFromItem back = RowFor(ParseItemFile(FormatItemBlock(*written)).value(0), [](const QDateTime&) {
-        return u"left"_s;
-    });
+    const RowFromItem back =
+        RowFor(ParseItemFile(FormatItemBlock(*written)).value(0), [](const QDateTime&) { return u"left"_s; });
     const bool unknownEnd = IsZeroDate(written->EndTime);
     QCOMPARE(back.cells[WatchListModel::Ends], unknownEnd ? TextAwaitingTime : u"12/15/2026 6:30:00 PM"_s);
     QCOMPARE(back.cells[WatchListModel::TimeRemaining], unknownEnd ? TextAwaitingTime : u"left"_s);

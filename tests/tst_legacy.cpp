@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QTest>
 
-#include "core/state/watchlistmodel.h"
 #include "auctionsite.h"
-#include "harness.h"
-#include "localsite.h"
+#include "core/state/watchlistmodel.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/legacy.h"
 #include "core/storage/settings.h"
+#include "harness.h"
+#include "localsite.h"
 
 using namespace Qt::StringLiterals;
 
@@ -173,8 +173,8 @@ void TestLegacy::damagedFileDoesNotStopConversion()
     QVERIFY(TestProfile::ReadFile(d.Data(u"GrpData1.bin"_s)).endsWith(Closing));
     QCOMPARE(TestProfile::ReadFile(d.Data(u"Talvon_auc1.tvd.damaged"_s)), broken);
     QCOMPARE(TestProfile::ReadFile(d.Data(u"GrpData2.bin"_s)), ChairLines + Closing);
-    QCOMPARE(d.Files(), QStringList({u"GrpData0.bin"_s, u"GrpData1.bin"_s, u"GrpData2.bin"_s,
-                                     u"Talvon_auc1.tvd.damaged"_s}));
+    QCOMPARE(d.Files(),
+             QStringList({u"GrpData0.bin"_s, u"GrpData1.bin"_s, u"GrpData2.bin"_s, u"Talvon_auc1.tvd.damaged"_s}));
 }
 
 void TestLegacy::loadConvertsOncePerSettingsStore()

@@ -8,14 +8,14 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "core/monitor/cycle.h"
 #include "core/state/services.h"
 #include "core/state/watchlistmodel.h"
-#include "harness.h"
-#include "platform/recordfile.h"
 #include "core/storage/groupfile.h"
-#include "core/monitor/cycle.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/settings.h"
+#include "harness.h"
+#include "platform/recordfile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -295,8 +295,10 @@ void TestStartup::unreadableRowDoesNotStopTheSave()
     const QByteArray zero = FormatGeneralDate(ZeroDate()).toUtf8();
     QCOMPARE(TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s)),
              " 110000000001 \r\nLamp\r\n 5 \r\n 1 \r\n12/20/2030 10:00:00 AM\r\nFalse\r\n\r\n"
-             " 110000000009 \r\nClock\r\n 7 \r\n 2 \r\n" + zero + "\r\nFalse\r\n\r\n"
-             " 110000000002 \r\nVase\r\n 9 \r\n 0 \r\n12/21/2030 10:00:00 AM\r\nFalse\r\n\r\n" +
+             " 110000000009 \r\nClock\r\n 7 \r\n 2 \r\n" +
+                 zero +
+                 "\r\nFalse\r\n\r\n"
+                 " 110000000002 \r\nVase\r\n 9 \r\n 0 \r\n12/21/2030 10:00:00 AM\r\nFalse\r\n\r\n" +
                  ClosingBlock());
     // The settings records are written too, and nothing was reported.
     QCOMPARE(UnpackOptions(ReadRecordFile(h.Data(OptionsFileName))).AlertMinutes, qint16(30));
@@ -436,8 +438,8 @@ void TestStartup::absurdPlacementFitsTheScreen()
 
     const QRect screen = h.window->screen()->availableGeometry();
     const QRect window(h.window->pos(), h.window->size());
-    QVERIFY2(screen.contains(window), qPrintable(u"%1,%2 %3x%4"_s.arg(window.x()).arg(window.y())
-                                                     .arg(window.width()).arg(window.height())));
+    QVERIFY2(screen.contains(window),
+             qPrintable(u"%1,%2 %3x%4"_s.arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
     QVERIFY(window.width() >= 200 && window.height() >= 100);
     const ConfigRecord& held = h.ctx().state.Config;
     QCOMPARE(QRect(held.WindowLeft / 15, held.WindowTop / 15, held.WindowWidth / 15, held.WindowHeight / 15), window);

@@ -137,7 +137,8 @@ QList<qint64> TestCrash::Prepare(const TestProfile& profile, SettingsStore& sett
             m_site.addAuction(RunningAuction(number, u"Crash test item %1"_s.arg(i), now));
         numbers.append(number);
         file += " " + QByteArray::number(number) + " \r\nCrash test item " + QByteArray::number(i) +
-                "\r\n 10 \r\n 1 \r\n" + now.addDays(2).toString(u"M/d/yyyy h:mm:ss AP"_s).toLatin1() + "\r\nFalse\r\n\r\n";
+                "\r\n 10 \r\n 1 \r\n" + now.addDays(2).toString(u"M/d/yyyy h:mm:ss AP"_s).toLatin1() +
+                "\r\nFalse\r\n\r\n";
     }
     TestProfile::WriteFile(profile.DataPath() + GroupFileName(0), file + ClosingBlock());
     return numbers;

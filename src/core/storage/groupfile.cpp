@@ -67,7 +67,8 @@ std::optional<ItemRecord> ItemFromRow(const WatchListModel& list, int row)
     item.Bids = ParseInt16(list.Text(row, WatchListModel::Bids)).value_or(0);
     item.Price = ParseCurrency(list.Text(row, WatchListModel::HighBid)).value_or(0);
     const QString ends = list.Text(row, WatchListModel::Ends);
-    item.EndTime = ends == TextAwaitingTime || ends == TextEnded ? ZeroDate() : ParseDateTime(ends).value_or(ZeroDate());
+    item.EndTime =
+        ends == TextAwaitingTime || ends == TextEnded ? ZeroDate() : ParseDateTime(ends).value_or(ZeroDate());
     item.EndState = ends == TextEnded ? TextEnded : QString();
     item.Ticked = list.Checked(row);
     return item;

@@ -11,9 +11,8 @@
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
-#include "core/state/watchlistmodel.h"
 #include "core/state/timeleft.h"
-#include "platform/settingsstore.h"
+#include "core/state/watchlistmodel.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/groupnames.h"
 #include "core/storage/legacy.h"
@@ -24,6 +23,7 @@
 #include "platform/logging.h"
 #include "platform/placement.h"
 #include "platform/prompts.h"
+#include "platform/settingsstore.h"
 
 namespace {
 
@@ -97,8 +97,7 @@ void CheckGroupNames(AppContext& ctx)
         return;
     bool damaged = tooLong || bytes->size() % RecordLength != 0;
     for (qsizetype at = 0; !damaged && at + 2 <= bytes->size(); at += RecordLength)
-        damaged = static_cast<quint8>(bytes->at(at)) + 256 * static_cast<quint8>(bytes->at(at + 1)) >
-                  MaxGroupNameBytes;
+        damaged = static_cast<quint8>(bytes->at(at)) + 256 * static_cast<quint8>(bytes->at(at + 1)) > MaxGroupNameBytes;
     if (damaged) {
         KeepDamagedCopy(path, GroupNamesFileName);
         NoteDamagedFile(ctx, path);

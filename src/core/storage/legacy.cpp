@@ -10,12 +10,12 @@
 
 #include "core/state/context.h"
 #include "core/state/services.h"
-#include "platform/recordfile.h"
-#include "platform/textcodec.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/settings.h"
 #include "core/storage/storagefiles.h"
 #include "platform/logging.h"
+#include "platform/recordfile.h"
+#include "platform/textcodec.h"
 
 namespace {
 

@@ -83,8 +83,8 @@ void FinishJournal(AppContext& ctx, const Journal& j)
 void RemovePrepared(AppContext& ctx)
 {
     const QDir folder(ctx.state.DataPath);
-    const QStringList prepared = folder.entryList({QStringLiteral("GrpData*.bin.next"), GroupNamesFileName + NextSuffix},
-                                                  QDir::Files);
+    const QStringList prepared =
+        folder.entryList({QStringLiteral("GrpData*.bin.next"), GroupNamesFileName + NextSuffix}, QDir::Files);
     for (const QString& name : prepared)
         QFile::remove(folder.filePath(name));
 }

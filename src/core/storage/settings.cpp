@@ -9,11 +9,11 @@
 
 #include "core/state/context.h"
 #include "core/state/services.h"
+#include "core/storage/storagefiles.h"
+#include "platform/logging.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
-#include "core/storage/storagefiles.h"
-#include "platform/logging.h"
 
 namespace {
 
@@ -72,8 +72,14 @@ public:
         m_damaged = bytes.size() > RecordLength;
     }
 
-    qint16 Int16(qint16 low, qint16 high, qint16 fallback) { return Checked<qint16>(m_reader.Int16(), low, high, fallback); }
-    qint32 Int32(qint32 low, qint32 high, qint32 fallback) { return Checked<qint32>(m_reader.Int32(), low, high, fallback); }
+    qint16 Int16(qint16 low, qint16 high, qint16 fallback)
+    {
+        return Checked<qint16>(m_reader.Int16(), low, high, fallback);
+    }
+    qint32 Int32(qint32 low, qint32 high, qint32 fallback)
+    {
+        return Checked<qint32>(m_reader.Int32(), low, high, fallback);
+    }
     bool Bool(bool fallback)
     {
         const qint16 raw = m_reader.Int16();
@@ -307,8 +313,9 @@ void ReadConfig(AppContext& ctx)
 {
     bool damaged = false;
     const int maxGroups = ctx.state.MaxGroups > 0 ? ctx.state.MaxGroups : 50;
-    ReadRecordChecked(ctx, ConfigFileName, damaged,
-                      [&ctx, maxGroups](const QByteArray& b, bool* d) { ctx.state.Config = CheckConfig(b, maxGroups, d); });
+    ReadRecordChecked(ctx, ConfigFileName, damaged, [&ctx, maxGroups](const QByteArray& b, bool* d) {
+        ctx.state.Config = CheckConfig(b, maxGroups, d);
+    });
 }
 
 void ReadSound(AppContext& ctx)

@@ -61,7 +61,5 @@ void TellDamagedFiles(AppContext& ctx)
     text += QStringLiteral("\n\nFolder: ") + QFileInfo(files.first()).absolutePath();
     Prompts* prompts = ctx.prompts;
     // After the load has finished: the message waits for a person, and the program works meanwhile.
-    QTimer::singleShot(0, ctx.list, [prompts, text] {
-        prompts->Message(text, ProgramName, Prompts::Icon::Warning);
-    });
+    QTimer::singleShot(0, ctx.list, [prompts, text] { prompts->Message(text, ProgramName, Prompts::Icon::Warning); });
 }
