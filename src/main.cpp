@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/notifier.h"
 #include "ui/mainwindow.h"
 
 namespace {
@@ -47,6 +49,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(TALVON_VERSION_MAJOR).arg(TALVON_VERSION_MINOR).arg(TALVON_VERSION_PATCH));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window shows the icon; the desktop file name lets Wayland shells and notifications find it too.
+    QGuiApplication::setDesktopFileName(DesktopNotifier::DesktopId());
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/org.talvon.Talvon-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 
     MainWindow window;
     WatchSignals(window);

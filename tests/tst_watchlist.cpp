@@ -6,6 +6,7 @@
 #include "core/state/context.h"
 #include "core/state/listsort.h"
 #include "core/state/services.h"
+#include "core/state/timeleft.h"
 #include "core/state/watchlistmodel.h"
 #include "platform/clock.h"
 
@@ -95,6 +96,7 @@ private slots:
     void refusedSort_data();
     void refusedSort();
     void sortAgainKeepsKeyAndOrder();
+    void timeLeftTextsOrderAsTheTimeLeft();
     void sumOfHighBids();
 
 private:
@@ -189,16 +191,35 @@ void TestWatchList::columnSort_data()
         << int(Col::HighBid) << desc << QStringList{u"$7.00"_s, u"n/a"_s, u"$3.00"_s, u""_s} << QList<int>{0, 2, 1, 3};
     QTest::newRow("bids with a non-number, descending")
         << int(Col::Bids) << desc << QStringList{u"2"_s, u"?"_s, u"11"_s} << QList<int>{2, 0, 1};
-    // The other columns sort by text, so "10 days" comes before "2 days".
-    QTest::newRow("time remaining by text") << int(Col::TimeRemaining) << asc
-                                            << QStringList{u"2 days, 00 hrs, 00 mins"_s, u"10 days, 00 hrs, 00 mins"_s,
-                                                           TextEnded, u"1 day, 00 hrs, 00 mins"_s}
-                                            << QList<int>{3, 1, 0, 2};
+    // Time left as it reads: awaiting rows first, then the last minutes, hours, days; ended rows last.
+    QTest::newRow("time remaining by time left")
+        << int(Col::TimeRemaining) << asc
+        << QStringList{u"2 days, 00 hrs, 00 mins"_s, u"10 days, 00 hrs, 00 mins"_s, TextEnded,
+                       u"1 day, 00 hrs, 00 mins"_s,  u">>>  06 mins, 30 secs"_s,    TextAwaitingTime,
+                       u"0 days, 05 hrs, 10 mins"_s, u">>>  01 min, 05 secs"_s}
+        << QList<int>{5, 7, 4, 6, 3, 0, 1, 2};
+    QTest::newRow("time remaining, descending")
+        << int(Col::TimeRemaining) << desc
+        << QStringList{TextAwaitingTime, u">>>  10 mins, 00 secs"_s, TextEnded, u"0 days, 01 hr, 00 mins"_s}
+        << QList<int>{2, 3, 1, 0};
+    // A rounded part can come out negative; the text still stands for its time left.
+    QTest::newRow("time remaining with negative parts")
+        << int(Col::TimeRemaining) << asc
+        << QStringList{u"1 day, -10 hrs, 30 mins"_s, u"0 days, 14 hrs, 00 mins"_s, u">>>  02 mins, 0-30 secs"_s,
+                       u">>>  01 min, 20 secs"_s}
+        << QList<int>{3, 2, 1, 0};
+    QTest::newRow("ends by date") << int(Col::Ends) << asc
+                                  << QStringList{u"02-Jan-27 10:00:00"_s, TextEnded, u"30-Dec-26 23:59:59"_s,
+                                                 TextAwaitingTime, u"Jan 01 2027 08:00:00"_s}
+                                  << QList<int>{3, 2, 4, 0, 1};
+    QTest::newRow("description, numbers in natural order")
+        << int(Col::Description) << asc << QStringList{u"Lot 10 spoons"_s, u"lot 9 spoons"_s, u"Anvil"_s, u"Lot 100"_s}
+        << QList<int>{2, 1, 0, 3};
     QTest::newRow("description by text, descending")
         << int(Col::Description) << desc << QStringList{u"banjo"_s, u"Clock"_s, u"anvil"_s} << QList<int>{1, 0, 2};
-    QTest::newRow("item number by text") << int(Col::ItemNumber) << asc
-                                         << QStringList{u"999999990"_s, u"1000000001"_s, u"1000000002"_s}
-                                         << QList<int>{1, 2, 0};
+    QTest::newRow("item number by value")
+        << int(Col::ItemNumber) << asc << QStringList{u"20000000000"_s, u"9999999991"_s, u"100000000002"_s}
+        << QList<int>{1, 0, 2};
 }
 
 void TestWatchList::columnSort()
@@ -283,15 +304,35 @@ void TestWatchList::refusedSort()
 void TestWatchList::sortAgainKeepsKeyAndOrder()
 {
     // After an update rewrites a cell, sorting again puts the row in place without changing key or order.
-    Fixture f(Col::TimeRemaining, {u"b"_s, u"a"_s, u"c"_s});
+    Fixture f(Col::TimeRemaining,
+              {u"0 days, 02 hrs, 00 mins"_s, u">>>  30 mins, 00 secs"_s, u"3 days, 00 hrs, 00 mins"_s});
     f.list.SetSortOrder(Order::Descending);
     ColumnSort(f.ctx, Col::TimeRemaining);
     QCOMPARE(RowIds(f.list), (QList<int>{1, 0, 2}));
-    f.list.SetText(2, Col::TimeRemaining, u"0"_s);
+    f.list.SetText(2, Col::TimeRemaining, u">>>  04 mins, 10 secs"_s);
     f.list.SortAgain();
     QCOMPARE(RowIds(f.list), (QList<int>{2, 1, 0}));
     QCOMPARE(f.list.SortOrder(), Order::Ascending);
     QCOMPARE(f.list.SortKey(), int(Col::TimeRemaining));
+}
+
+void TestWatchList::timeLeftTextsOrderAsTheTimeLeft()
+{
+    // Every text the countdown writes, from seconds to weeks left, reads back as the real time left to the
+    // minute. At a whole hour the text reads one minute short ("00 hrs, 59 mins" for 60 minutes), so a row
+    // there may sort a few seconds early, never more.
+    const QDateTime now(QDate(2026, 12, 13), QTime(6, 0, 0));
+    qint64 previous = 0;
+    for (qint64 secs = 1; secs < 20 * 86400; secs += secs < 7200 ? 7 : 113) {
+        const QString text = FormatTimeLeft(now, now.addSecs(secs));
+        const auto read = WatchListModel::TimeLeftSeconds(text);
+        QVERIFY2(read, qPrintable(text));
+        QVERIFY2(*read >= previous - 60, qPrintable(text));
+        QVERIFY2(qAbs(*read - secs) < 120, qPrintable(text));
+        previous = *read;
+    }
+    QVERIFY(!WatchListModel::TimeLeftSeconds(TextEnded));
+    QVERIFY(!WatchListModel::TimeLeftSeconds(TextAwaitingTime));
 }
 
 void TestWatchList::sumOfHighBids()

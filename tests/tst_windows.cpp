@@ -74,7 +74,17 @@ void TestWindows::layoutOnResize()
         return;
     }
     QCOMPARE(view->geometry(), QRect(0, 0, (windowTwips.width() - 150) / 15, (windowTwips.height() - 700) / 15));
-    QCOMPARE(view->columnWidth(Col::Description), descriptionTwips / 15);
+    // The rule's widths are for the design columns; columns widened for this desktop's font take their
+    // extra from the description, so together they fill what the design columns would.
+    int others = 0;
+    int designOthers = 0;
+    for (int column = 0; column < Col::ColumnCount; ++column) {
+        if (column != Col::Description) {
+            others += view->columnWidth(column);
+            designOthers += WatchListModel::WidthTwips(column) / 15;
+        }
+    }
+    QCOMPARE(view->columnWidth(Col::Description) + others, descriptionTwips / 15 + designOthers);
 }
 
 void TestWindows::headerClickSortsAndRefuses()

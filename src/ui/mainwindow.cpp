@@ -9,11 +9,14 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeView>
 
@@ -33,6 +36,7 @@
 #include "platform/fetcher.h"
 #include "platform/instancelock.h"
 #include "platform/launcher.h"
+#include "platform/notifier.h"
 #include "platform/paths.h"
 #include "ui/qtsound.h"
 #include "platform/regional.h"
@@ -42,6 +46,35 @@
 #include "ui/groupmanagerwindow.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/settings.h"
+
+namespace {
+
+// An alert reaches a user who is not looking: the desktop notification, and a minimised window asks for
+// attention in the task bar.
+class WindowAlerts : public Notifier
+{
+public:
+    WindowAlerts(Notifier* desktop, QWidget* window, const std::function<void()>* attention)
+        : m_desktop(desktop)
+        , m_window(window)
+        , m_attention(attention)
+    {
+    }
+    void AuctionAlert(const QString& title, const QString& timeLeft, const QString& highBid) override
+    {
+        if (m_desktop)
+            m_desktop->AuctionAlert(title, timeLeft, highBid);
+        if (m_window->isMinimized() && *m_attention)
+            (*m_attention)();
+    }
+
+private:
+    Notifier* m_desktop;
+    QWidget* m_window;
+    const std::function<void()>* m_attention;
+};
+
+} // namespace
 
 MainWindow::MainWindow(const Services& services, QWidget* parent)
     : QMainWindow(parent)
@@ -96,6 +129,8 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     m_view->header()->setSectionsClickable(true);
     m_view->header()->setSectionsMovable(false);
     m_view->header()->setStretchLastSection(false);
+    // "Ends" is drawn as a sliver; the style's minimum would make it a column.
+    m_view->header()->setMinimumSectionSize(Pixels(WatchListModel::WidthTwips(WatchListModel::Ends)));
     connect(m_view->header(), &QHeaderView::sectionClicked, this, &MainWindow::ColumnClick);
 
     auto* bar = new QStatusBar(this);
@@ -136,6 +171,7 @@ MainWindow::MainWindow(const Services& services, QWidget* parent)
     connect(m_timer2, &QTimer::timeout, this, &MainWindow::OnTimer2);
 
     BuildMenu();
+    SetUpKeysAndNames();
     m_view->viewport()->installEventFilter(this);
     // The watcher needs no place on screen: its double-click is the only thing a person could do with it.
     m_clipboard->hide();
@@ -166,8 +202,16 @@ bool MainWindow::Load()
         return false;
     }
 
+    if (!m_notifier) {
+        auto* desktop = new DesktopNotifier(this);
+        connect(desktop, &DesktopNotifier::Activated, this, &MainWindow::BringToFront);
+        m_notifier = desktop;
+    }
+    m_alertNotifier = std::make_unique<WindowAlerts>(m_notifier, this, &m_attention);
+    m_ctx.notifier = m_alertNotifier.get();
+
     for (int column = 0; column < WatchListModel::ColumnCount; ++column)
-        m_view->setColumnWidth(column, Pixels(WatchListModel::WidthTwips(column)));
+        m_view->setColumnWidth(column, ColumnWidthPixels(column));
     SetListBackground(SchemeColour(1));
     m_model->SetSortingOn(true);
     m_model->SetSortKey(WatchListModel::TimeRemaining);
@@ -305,8 +349,55 @@ void MainWindow::ApplyLayout()
             d = 5050;
         else if (m_model->RowCount() * 250 + 380 > listHeight)
             d = 5200;
-        m_view->setColumnWidth(WatchListModel::Description, Pixels(width - d));
+        // The rule's margins hold for the design widths; columns widened for this font take it from here.
+        int widened = 0;
+        for (int column = 0; column < WatchListModel::ColumnCount; ++column) {
+            if (column != WatchListModel::Description)
+                widened += ColumnWidthPixels(column) - Pixels(WatchListModel::WidthTwips(column));
+        }
+        m_view->setColumnWidth(WatchListModel::Description, qMax(Pixels(500), Pixels(width - d) - widened));
     }
+}
+
+int MainWindow::ColumnWidthPixels(int column) const
+{
+    const int design = Pixels(WatchListModel::WidthTwips(column));
+    // The widest texts each column shows. "Ends" stays the sliver it was drawn as.
+    QStringList samples;
+    switch (column) {
+    case WatchListModel::ItemNumber:
+        samples = {QStringLiteral("999999999999")};
+        break;
+    case WatchListModel::HighBid:
+        samples = {FormatCurrency(Money(99999900)), FormatCurrency(Money(-99999900))};
+        break;
+    case WatchListModel::Bids:
+        samples = {QStringLiteral("999")};
+        break;
+    case WatchListModel::TimeRemaining:
+        samples = {QStringLiteral("00 days, 00 hrs, 00 mins"), QStringLiteral(">>>  00 mins, 00 secs"),
+                   TextAwaitingTime};
+        break;
+    default:
+        return design;
+    }
+    // Measured as the list's own delegate measures a cell, check box included.
+    QStyleOptionViewItem option;
+    option.initFrom(m_view);
+    option.font = m_view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (column == WatchListModel::ItemNumber)
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.widget = m_view;
+    int width = design;
+    for (const QString& sample : std::as_const(samples)) {
+        option.text = sample;
+        width =
+            qMax(width, m_view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_view).width());
+    }
+    return width;
 }
 
 AboutWindow* MainWindow::ShowAboutWindow()
@@ -429,22 +520,118 @@ void MainWindow::EndClipboardViewer()
 void MainWindow::BuildMenu()
 {
     m_menu->setObjectName(QStringLiteral("mnuOPTIONS"));
-    const auto add = [this](const char* name, const QString& caption, void (MainWindow::*command)()) {
+    const auto add = [this](const char* name, const QString& caption, void (MainWindow::*command)(),
+                            const QKeySequence& key = {}) {
         QAction* action = m_menu->addAction(caption);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, command);
+        if (!key.isEmpty()) {
+            // The menu shows the key; the window holds the action too, so the key works with the menu closed.
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        }
     };
     add("mnuGroups", QStringLiteral("Group Manager"), &MainWindow::GroupManagerCommand);
-    add("mnuAdd", QStringLiteral("Add Item"), &MainWindow::AddItemCommand);
-    add("mnuREMOVE", QStringLiteral("Remove Item"), &MainWindow::RemoveItemCommand);
+    add("mnuAdd", QStringLiteral("Add Item"), &MainWindow::AddItemCommand, QKeySequence(Qt::Key_Insert));
+    add("mnuREMOVE", QStringLiteral("Remove Item"), &MainWindow::RemoveItemCommand, QKeySequence(Qt::Key_Delete));
     m_menu->addSeparator()->setObjectName(QStringLiteral("mnuSep1"));
-    add("mnuUpdate", QStringLiteral("Update All  Items"), &MainWindow::UpdateAllCommand);
+    add("mnuUpdate", QStringLiteral("Update All  Items"), &MainWindow::UpdateAllCommand, QKeySequence(Qt::Key_F5));
     add("mnuOpt", QStringLiteral("Options"), &MainWindow::OptionsCommand);
     add("mnuAddSeller", QStringLiteral("Add Seller Items"), &MainWindow::AddSellerCommand);
 }
 
+void MainWindow::SetUpKeysAndNames()
+{
+    m_view->installEventFilter(this);
+    m_view->setAccessibleName(QStringLiteral("Watched auctions"));
+    m_view->setAccessibleDescription(QStringLiteral(
+        "Return opens the item's page, Space ticks the row for an alert, the Menu key shows the commands"));
+    m_view->header()->setAccessibleName(QStringLiteral("Columns"));
+    statusBar()->setAccessibleName(QStringLiteral("Status bar"));
+    const QString panelNames[5] = {QStringLiteral("Status"), QStringLiteral("Activity"), QStringLiteral("Total"),
+                                   QStringLiteral("Clock"), QStringLiteral("Date")};
+    for (int i = 0; i < 5; ++i)
+        m_panels[i]->setAccessibleName(panelNames[i]);
+    m_menu->setAccessibleName(QStringLiteral("Commands"));
+    m_clipboard->setAccessibleName(QStringLiteral("Clipboard watcher"));
+
+    // The sort arrow mirrors the list's own key and order, whoever changes them.
+    QHeaderView* header = m_view->header();
+    header->setSortIndicatorShown(true);
+    const auto showSort = [this] {
+        QHeaderView* header = m_view->header();
+        const Qt::SortOrder order =
+            m_model->SortOrder() == WatchListModel::Order::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+        if (header->sortIndicatorSection() != m_model->SortKey() || header->sortIndicatorOrder() != order)
+            header->setSortIndicator(m_model->SortKey(), order);
+    };
+    connect(m_model, &WatchListModel::SortChanged, this, showSort);
+    // The header flips its arrow on a click by itself; a refused sort must not leave it flipped.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, showSort, Qt::QueuedConnection);
+    showSort();
+}
+
+int MainWindow::SelectedRow() const
+{
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void MainWindow::PopupMenuAtSelection()
+{
+    const int row = SelectedRow();
+    QPoint place(0, 0);
+    if (row >= 0) {
+        const QRect cell = m_view->visualRect(m_model->index(row, WatchListModel::Description));
+        if (cell.isValid())
+            place = cell.bottomLeft();
+        else
+            place = m_view->visualRect(m_model->index(row, WatchListModel::ItemNumber)).bottomLeft();
+    }
+    m_menu->popup(m_view->viewport()->mapToGlobal(place));
+}
+
+void MainWindow::TickSelectedRow()
+{
+    const int row = SelectedRow();
+    if (row >= 0)
+        m_model->SetChecked(row, !m_model->Checked(row));
+}
+
+void MainWindow::BringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+            OpenSelectedItem();
+            return true;
+        }
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+            PopupMenuAtSelection();
+            return true;
+        }
+        if (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
+            TickSelectedRow();
+            return true;
+        }
+    } else if (watched == m_view && event->type() == QEvent::ContextMenu) {
+        // The Menu key may come as a context-menu request instead of a key press; the mouse has its own way.
+        if (static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            PopupMenuAtSelection();
+            return true;
+        }
+    }
     if (watched == m_view->viewport()) {
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -15,6 +15,7 @@ class QMenu;
 class QTimer;
 class QTreeView;
 class InstanceLock;
+class Notifier;
 class WatchListModel;
 class CountryWindow;
 class AboutWindow;
@@ -70,6 +71,16 @@ public:
     GroupManagerWindow* GroupManager() const;
     OptionsWindow* Options() const;
 
+    // The desktop notifications of alerts; tests give their own before Load, else the desktop's is used.
+    void SetNotifier(Notifier* notifier) { m_notifier = notifier; }
+    // How a minimised window asks for attention on an alert; tests replace it.
+    void SetAttentionRequest(std::function<void()> request) { m_attention = std::move(request); }
+    // A column's width at load: the design width, widened until the widest text of its kind fits in this
+    // desktop's font.
+    int ColumnWidthPixels(int column) const;
+    // Raises the window to the front, from minimised too.
+    void BringToFront();
+
     // How the process ends after the shutdown sequence; tests replace it.
     void SetEndProcess(std::function<void()> endProcess) { m_endProcess = std::move(endProcess); }
     bool ShutdownDone() const { return m_shutdownDone; }
@@ -116,6 +127,10 @@ private:
     void ApplyLayout();
     void Shutdown();
     void BuildMenu();
+    void SetUpKeysAndNames();
+    void PopupMenuAtSelection();
+    void TickSelectedRow();
+    int SelectedRow() const;
 
     AppContext m_ctx;
     std::unique_ptr<Clock> m_ownClock;
@@ -140,6 +155,10 @@ private:
     bool m_optionsOpening = false;
     QPointer<CountryWindow> m_country;
     QPointer<AboutWindow> m_about;
+    Notifier* m_notifier = nullptr;
+    std::unique_ptr<Notifier> m_ownNotifier;
+    std::unique_ptr<Notifier> m_alertNotifier;
+    std::function<void()> m_attention;
     std::function<void()> m_endProcess;
     bool m_shuttingDown = false;
     bool m_shutdownDone = false;

@@ -7,6 +7,7 @@
 #include "core/state/watchlistmodel.h"
 #include "core/monitor/itemupdate.h"
 #include "core/state/timeleft.h"
+#include "platform/notifier.h"
 #include "platform/sound.h"
 #include "core/storage/settings.h"
 
@@ -43,6 +44,9 @@ void CheckAlerts(AppContext& ctx)
         if (ticked && !description.startsWith(TextAlert) && description != TextAwaitingTitle) {
             list.SetText(row, Col::Description, TextAlert + description);
             ctx.sound->Play(st.AlertSound.SamplePath);
+            if (ctx.notifier)
+                ctx.notifier->AuctionAlert(description, list.Text(row, Col::TimeRemaining),
+                                           list.Text(row, Col::HighBid));
         } else if (description != TextAwaitingTitle && (ticked || left < 3)) {
             ++count;
             if (count <= st.Config.MaxSnipeItems && st.Config.UpdateActive && !st.Closing) {

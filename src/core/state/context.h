@@ -5,6 +5,7 @@
 
 class Clock;
 class Launcher;
+class Notifier;
 class PageFetcher;
 class Prompts;
 class SettingsStore;
@@ -23,6 +24,8 @@ struct AppContext
     Prompts* prompts = nullptr;
     SoundPlayer* sound = nullptr;
     Launcher* launcher = nullptr;
+    // Optional: desktop notifications of alerts.
+    Notifier* notifier = nullptr;
     WatchListModel* list = nullptr;
     Shell* shell = nullptr;
 };

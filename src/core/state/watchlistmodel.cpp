@@ -3,10 +3,12 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
 
+#include "core/state/services.h"
 #include "platform/regional.h"
 
 WatchListModel::WatchListModel(QObject* parent)
@@ -157,6 +159,30 @@ void WatchListModel::Clear()
     endResetModel();
 }
 
+void WatchListModel::SetSortKey(int column)
+{
+    if (m_sortKey == column)
+        return;
+    m_sortKey = column;
+    emit SortChanged();
+}
+
+void WatchListModel::SetSortOrder(Order order)
+{
+    if (m_order == order)
+        return;
+    m_order = order;
+    emit SortChanged();
+}
+
+void WatchListModel::SetSortingOn(bool on)
+{
+    if (m_sortingOn == on)
+        return;
+    m_sortingOn = on;
+    emit SortChanged();
+}
+
 std::optional<double> WatchListModel::SortValue(const QString& text)
 {
     if (const auto amount = ParseCurrency(text))
@@ -164,40 +190,115 @@ std::optional<double> WatchListModel::SortValue(const QString& text)
     return ParseNumber(text);
 }
 
+namespace {
+
+// Where a cell stands among the others before its value counts: rows still awaiting their first update
+// lead, then texts that read as no time (their time is as unknown as an awaiting row's), then the readable
+// values, then ended rows.
+enum class Rank { Awaiting, Unreadable, Value, Ended };
+
+struct SortPlace
+{
+    Rank rank = Rank::Unreadable;
+    double value = 0;
+};
+
+// A field of the time-left text as a number. The text is built from rounded parts, so a part can come out
+// negative and is then written after a "0" ("0-30 secs"); the value still adds up to the time left.
+std::optional<qint64> TimeField(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = (text.startsWith(u"0-") ? text.mid(1) : text).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<qint64> WatchListModel::TimeLeftSeconds(const QString& text)
+{
+    static const QRegularExpression lastHour(QStringLiteral("^>>>\\s*(0?-?\\d+) mins?, (0?-?\\d+) secs?$"));
+    static const QRegularExpression longer(QStringLiteral("^(-?\\d+) days?, (-?\\d+) hrs?, (-?\\d+) mins?$"));
+    if (const auto match = lastHour.match(text); match.hasMatch()) {
+        const auto minutes = TimeField(match.captured(1));
+        const auto seconds = TimeField(match.captured(2));
+        if (minutes && seconds)
+            return *minutes * 60 + *seconds;
+    } else if (const auto match = longer.match(text); match.hasMatch()) {
+        const auto days = TimeField(match.captured(1));
+        const auto hours = TimeField(match.captured(2));
+        const auto minutes = TimeField(match.captured(3));
+        if (days && hours && minutes)
+            return ((*days * 24 + *hours) * 60 + *minutes) * 60;
+    }
+    return std::nullopt;
+}
+
+WatchListModel::SortKind WatchListModel::KindOf(int column)
+{
+    switch (column) {
+    case ItemNumber:
+    case HighBid:
+    case Bids:
+        return SortKind::Value;
+    case TimeRemaining:
+        return SortKind::TimeLeft;
+    case Ends:
+        return SortKind::EndDate;
+    default:
+        return SortKind::Text;
+    }
+}
+
 void WatchListModel::SortAgain()
 {
     if (m_rows.size() < 2 || m_sortKey < 0 || m_sortKey >= ColumnCount)
         return;
     const int key = m_sortKey;
-    const bool byValue = Tag(key).toUpper() == u"NUMBER";
+    const SortKind kind = KindOf(key);
     const bool descending = m_order == Order::Descending;
 
     QList<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    if (byValue) {
-        // A cell that is not a number sorts as an empty text: before every number in ascending order.
-        QList<std::optional<double>> values;
-        values.reserve(m_rows.size());
-        for (const Row& row : std::as_const(m_rows))
-            values.append(SortValue(row.cells.at(key)));
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const auto& va = values.at(descending ? b : a);
-            const auto& vb = values.at(descending ? a : b);
-            if (!va || !vb)
-                return !va && vb;
-            return *va < *vb;
-        });
-    } else {
-        // The user's collation, without regard to case: symbols come before digits, so the rows in their last
-        // hour (">>>  05 mins, ...") lead the rows with days left, as a desktop list sorts them.
+    if (kind == SortKind::Text) {
+        // The user's collation without regard to case, numbers in their natural order ("Lot 9" before "Lot 10").
         QCollator collator{QLocale()};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(true);
         QList<QCollatorSortKey> keys;
         keys.reserve(m_rows.size());
         for (const Row& row : std::as_const(m_rows))
             keys.append(collator.sortKey(row.cells.at(key)));
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return keys.at(descending ? b : a).compare(keys.at(descending ? a : b)) < 0;
+        });
+    } else {
+        QList<SortPlace> places;
+        places.reserve(m_rows.size());
+        for (const Row& row : std::as_const(m_rows)) {
+            const QString& text = row.cells.at(key);
+            SortPlace place;
+            if (kind == SortKind::Value) {
+                // A cell that is not a number sorts as an empty text: before every number in ascending order.
+                const auto value = SortValue(text);
+                place = value ? SortPlace{Rank::Value, *value} : SortPlace{Rank::Awaiting, 0};
+            } else if (text == TextAwaitingTime) {
+                place.rank = Rank::Awaiting;
+            } else if (text == TextEnded) {
+                place.rank = Rank::Ended;
+            } else if (kind == SortKind::TimeLeft) {
+                if (const auto seconds = TimeLeftSeconds(text))
+                    place = SortPlace{Rank::Value, double(*seconds)};
+            } else if (const auto end = ParseDateTime(text)) {
+                place = SortPlace{Rank::Value, double(end->toSecsSinceEpoch())};
+            }
+            places.append(place);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const SortPlace& pa = places.at(descending ? b : a);
+            const SortPlace& pb = places.at(descending ? a : b);
+            if (pa.rank != pb.rank)
+                return pa.rank < pb.rank;
+            return pa.value < pb.value;
         });
     }
     bool unchanged = true;

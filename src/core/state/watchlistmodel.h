@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 // The watch list: one row per auction of the open group, six cell texts and a check mark. It is the only
 // in-memory store of the group. Rows are addressed by position in the shown order; sorting reorders them.
@@ -16,6 +17,8 @@ class WatchListModel : public QAbstractTableModel
 public:
     enum Column { ItemNumber, Description, HighBid, Bids, TimeRemaining, Ends, ColumnCount };
     enum class Order { Ascending = 0, Descending = 1 };
+    // How a column's rows are ordered: by the number in the cell, by the time left, by the end date, or by text.
+    enum class SortKind { Value, TimeLeft, EndDate, Text };
 
     struct Row
     {
@@ -33,8 +36,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     static QString Header(int column);
-    // "NUMBER" columns sort by value, the others by text.
+    // The column's tag: "NUMBER" for the amounts and counts.
     static QString Tag(int column);
+    static SortKind KindOf(int column);
     // Design width in twips.
     static int WidthTwips(int column);
 
@@ -52,15 +56,22 @@ public:
     int SortKey() const { return m_sortKey; }
     Order SortOrder() const { return m_order; }
     bool SortingOn() const { return m_sortingOn; }
-    void SetSortKey(int column) { m_sortKey = column; }
-    void SetSortOrder(Order order) { m_order = order; }
-    void SetSortingOn(bool on) { m_sortingOn = on; }
+    void SetSortKey(int column);
+    void SetSortOrder(Order order);
+    void SetSortingOn(bool on);
 
-    // Sorts the rows by the present key and order ("sort again"); a "NUMBER" key sorts by value.
+    // Sorts the rows by the present key and order ("sort again"), each column as its kind says. Rows awaiting
+    // their first update lead and ended rows close the time-left and end-date orders (ascending).
     void SortAgain();
 
-    // The value a "NUMBER" cell sorts by, or none when the text is not a number.
+    // The value a cell of a by-value column sorts by, or none when the text is not a number.
     static std::optional<double> SortValue(const QString& text);
+    // The seconds a time-left text stands for, or none for a text that is not one.
+    static std::optional<qint64> TimeLeftSeconds(const QString& text);
+
+signals:
+    // The sort key, the order or sorting on/off changed: the header's sort arrow follows.
+    void SortChanged();
 
 private:
     QList<Row> m_rows;

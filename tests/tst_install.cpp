@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The install into a staging folder: every file a desktop needs is in place, and the desktop entry and the
+// AppStream metainfo pass their validators.
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void filesInPlace_data();
+    void filesInPlace();
+    void validators_data();
+    void validators();
+    void iconSizes();
+
+private:
+    QTemporaryDir m_stage;
+    QString m_prefix;
+};
+
+namespace {
+
+// Runs a program to its end; its output on failure.
+QString Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {})
+{
+    QProcess process;
+    if (!env.isEmpty())
+        process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return u"did not finish: "_s + program;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString::fromLocal8Bit(process.readAll()) + u" (exit code "_s + QString::number(process.exitCode()) +
+               u')';
+    return QString();
+}
+
+} // namespace
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_stage.isValid());
+    // The build folder is where the program was built; install from it as a package build would, into
+    // /usr under a staging folder.
+    const QString buildDir = QFileInfo(QStringLiteral(TALVON_BINARY)).absolutePath();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DESTDIR"_s, m_stage.path());
+    const QString failure = Run(u"cmake"_s, {u"--install"_s, buildDir, u"--prefix"_s, u"/usr"_s}, env);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    m_prefix = m_stage.path() + u"/usr"_s;
+}
+
+void TestInstall::filesInPlace_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("program") << u"bin/talvon"_s;
+    // The program looks for its sound in ../share/talvon from its own folder.
+    QTest::newRow("alert sound") << u"share/talvon/alert.wav"_s;
+    QTest::newRow("desktop entry") << u"share/applications/org.talvon.Talvon.desktop"_s;
+    QTest::newRow("metainfo") << u"share/metainfo/org.talvon.Talvon.metainfo.xml"_s;
+    QTest::newRow("scalable icon") << u"share/icons/hicolor/scalable/apps/org.talvon.Talvon.svg"_s;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString path = u"share/icons/hicolor/%1x%1/apps/org.talvon.Talvon.png"_s.arg(size);
+        QTest::newRow(qPrintable(path)) << path;
+    }
+}
+
+void TestInstall::filesInPlace()
+{
+    QFETCH(QString, path);
+    const QFileInfo file(m_prefix + u'/' + path);
+    QVERIFY2(file.isFile() && file.size() > 0, qPrintable(file.filePath()));
+    if (path == u"bin/talvon")
+        QVERIFY(file.isExecutable());
+}
+
+void TestInstall::validators_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("desktop-file-validate")
+        << u"desktop-file-validate"_s << QStringList{u"share/applications/org.talvon.Talvon.desktop"_s};
+    QTest::newRow("appstreamcli") << u"appstreamcli"_s
+                                  << QStringList{u"validate"_s, u"--no-net"_s,
+                                                 u"share/metainfo/org.talvon.Talvon.metainfo.xml"_s};
+}
+
+void TestInstall::validators()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        QFAIL(qPrintable(program + u" is missing: scripts/setup installs it"_s));
+    QStringList absolute = arguments;
+    absolute.last() = m_prefix + u'/' + arguments.last();
+    const QString failure = Run(program, absolute);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestInstall::iconSizes()
+{
+    // Each PNG is the size its folder says, as icon themes require.
+    const QDir hicolor(m_prefix + u"/share/icons/hicolor"_s);
+    const QStringList folders = hicolor.entryList({u"*x*"_s}, QDir::Dirs);
+    QVERIFY(!folders.isEmpty());
+    for (const QString& folder : folders) {
+        QImageReader reader(hicolor.filePath(folder + u"/apps/org.talvon.Talvon.png"_s));
+        const int size = folder.section(u'x', 0, 0).toInt();
+        QCOMPARE(reader.size(), QSize(size, size));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
