@@ -13,10 +13,28 @@ void SetCaption(AppContext& ctx, const QString& text);
 void SetStatus(AppContext& ctx, const QString& text);
 // Waits while handling events (see Pause).
 void PauseMs(AppContext& ctx, qint32 ms);
+// Handles the waiting events without sleeping, so that a loop over the rows keeps the window alive at no cost.
+void LetEventsRun(AppContext& ctx);
+
+// Marks a list operation as under way for its lifetime (see SharedState::ListWork).
+class ListWorkScope
+{
+public:
+    explicit ListWorkScope(AppContext& ctx);
+    ~ListWorkScope();
+    ListWorkScope(const ListWorkScope&) = delete;
+    ListWorkScope& operator=(const ListWorkScope&) = delete;
+
+private:
+    AppContext& m_ctx;
+};
 // Appends one entry to "ErrorLog.txt" in the data folder; a log that cannot be written is passed over.
 void LogError(AppContext& ctx, qint32 number, const QString& description, const QString& module, const QString& data);
 
-// Sum of the "High bid" cells of the rows whose "Bids" is above 0, pausing 10 ms after each row;
+// "!Maximum of 100 items reached, remove unwanted items" in the status text: the one message of the row limit.
+void ShowMaximumReached(AppContext& ctx);
+
+// Sum of the "High bid" cells of the rows whose "Bids" is above 0, letting events run after each row;
 // rows removed meanwhile shorten the walk.
 Money SumHighBids(AppContext& ctx);
 // Writes "Total: " and the sum into panel 3 unless the program is closing.
