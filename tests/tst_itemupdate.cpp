@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The item update against the running local auction site.
+#include <QFile>
 #include <QTest>
 
 #include "core/state/watchlistmodel.h"
 #include "core/monitor/itemupdate.h"
+#include "core/storage/groupstore.h"
 #include "siteharness.h"
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,8 @@ private slots:
     void busyFetcherGivesEmptyPage();
     void resortsByTimeLeftOnly();
     void ukSite();
+    void amountsInSiteCurrency_data();
+    void amountsInSiteCurrency();
 };
 
 void TestItemUpdate::addThenFill()
@@ -346,9 +350,46 @@ void TestItemUpdate::ukSite()
     h.AddAuction(110000000012, 3600 + 65, 2, false, u"Tea set"_s);
     h.AddFetchedRow(110000000012);
     QCOMPARE(h.Cell(110000000012, Col::Description), u"Tea set"_s);
-    QCOMPARE(h.Cell(110000000012, Col::HighBid), u"$12.50"_s); // the price, shown in the user's currency format
+    QCOMPARE(h.Cell(110000000012, Col::HighBid), u"£12.50"_s); // the site's currency in the user's number format
     QCOMPARE(h.Cell(110000000012, Col::Ends), u"13-Dec-26 21:01:05"_s);
     QCOMPARE(h.Cell(110000000012, Col::TimeRemaining), u"0 days, 01 hr, 01 min"_s);
+}
+
+void TestItemUpdate::amountsInSiteCurrency_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("bid");
+    QTest::newRow("US user, US site") << u"en_US"_s << u"US"_s << u"$1,012.50"_s;
+    QTest::newRow("UK user, US site") << u"en_GB"_s << u"US"_s << u"$1,012.50"_s;
+    QTest::newRow("US user, UK site") << u"en_US"_s << u"UK"_s << u"£1,012.50"_s;
+    QTest::newRow("German user, US site") << u"de_DE"_s << u"US"_s << u"1.012,50\u00A0$"_s;
+}
+
+void TestItemUpdate::amountsInSiteCurrency()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, country);
+    QFETCH(QString, bid);
+    SiteHarness h;
+    QLocale::setDefault(QLocale(locale));
+    const auto restoreLocale =
+        qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    h.ctx().state.Country = country;
+    h.SyncClocks();
+    h.AddAuction(110000000013, 3600 * 3, 0, false, u"Long case clock"_s);
+    auto auctions = h.site.auctions();
+    auctions.first().startPriceCents = 101250;
+    auctions.first().bidTimes.append(h.siteNow.addSecs(-60));
+    h.site.setAuctions(auctions);
+    h.AddFetchedRow(110000000013);
+    QCOMPARE(h.Cell(110000000013, Col::HighBid), bid);
+    QCOMPARE(h.window->PanelText(3), u"Total: "_s + bid);
+    // The group file keeps the plain amount, whatever the user's or the site's currency.
+    QVERIFY(SaveGroup(h.ctx()));
+    QFile file(h.Data(u"GrpData0.bin"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(" 110000000013 \r\nLong case clock\r\n 1012.5 \r\n 1 \r\n"));
 }
 
 QTEST_MAIN(TestItemUpdate)

@@ -138,6 +138,7 @@ void Tick(AppContext& ctx)
             SetStatus(ctx, QString::number(st.UpdateTicks / 12) + QStringLiteral(" mins remaining until next update"));
     }
 
+    RefreshAmounts(ctx);
     Countdown(ctx);
 
     if (st.SnipeTicks < 1 && ListFree(st) && !st.DialogOpen)

@@ -118,6 +118,7 @@ bool UpdateItem(AppContext& ctx, double number)
         return false;
     }
 
+    UseSiteCurrency(ctx);
     // Rows may be added, removed or sorted while this call waits, so the row is only ever used right after it
     // was found by its number.
     int row = FindItemRow(ctx, number);

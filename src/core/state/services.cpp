@@ -70,10 +70,30 @@ Money SumHighBids(AppContext& ctx)
     return total;
 }
 
+void UseSiteCurrency(AppContext& ctx)
+{
+    SetDisplayCurrency(ctx.state.Country == u"UK" ? QStringLiteral("£") : QStringLiteral("$"));
+}
+
+void RefreshAmounts(AppContext& ctx)
+{
+    UseSiteCurrency(ctx);
+    WatchListModel& list = *ctx.list;
+    for (int row = 0; row < list.RowCount(); ++row) {
+        const QString text = list.Text(row, WatchListModel::HighBid);
+        // A plain number ("0" of a new row) is no amount shown in a currency.
+        if (ParseNumber(text))
+            continue;
+        if (const auto amount = ParseCurrency(text); amount && FormatCurrency(*amount) != text)
+            list.SetText(row, WatchListModel::HighBid, FormatCurrency(*amount));
+    }
+}
+
 void WriteTotal(AppContext& ctx, Money total)
 {
     if (ctx.state.Closing)
         return;
+    UseSiteCurrency(ctx);
     ctx.shell->SetPanelText(3, QStringLiteral("Total: ") + FormatCurrency(total));
 }
 

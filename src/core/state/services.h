@@ -37,6 +37,11 @@ void ShowMaximumReached(AppContext& ctx);
 // Sum of the "High bid" cells of the rows whose "Bids" is above 0, letting events run after each row;
 // rows removed meanwhile shorten the walk.
 Money SumHighBids(AppContext& ctx);
+// Amounts are shown in the chosen site's currency (dollars for the US site, pounds for the UK one) with the
+// user's digit grouping and decimal mark.
+void UseSiteCurrency(AppContext& ctx);
+// Rewrites the "High bid" cells that show an amount in another currency format, after a change of site.
+void RefreshAmounts(AppContext& ctx);
 // Writes "Total: " and the sum into panel 3 unless the program is closing.
 void WriteTotal(AppContext& ctx, Money total);
 // Redraws the list, sums the high bids and shows the total.
