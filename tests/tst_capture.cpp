@@ -127,15 +127,16 @@ void TestCapture::capture_data()
     QTest::newRow("busy: queued") << true << true << false << 0 << 0 << u"1234567890"_s << 0LL << 1 << queued
                                   << 1234567890.0;
     QTest::newRow("busy: 1,000,000,000 dropped")
-        << true << true << false << 0 << 0 << u"1000000000"_s << 0LL << 0 << QString() << 1e9;
+        << true << true << false << 0 << 0 << u"1000000000"_s << 0LL << 0 << QString() << 0.0;
     QTest::newRow("free: 1,000,000,000 added")
         << true << false << false << 0 << 0 << u"1000000000"_s << 1000000000LL << 0 << QString() << 1e9;
     QTest::newRow("busy: queue of 100 full")
-        << true << true << false << 100 << 0 << u"1234567890"_s << 0LL << 100 << QString() << 1234567890.0;
+        << true << true << false << 100 << 0 << u"1234567890"_s << 0LL << 100 << QString() << 0.0;
     QTest::newRow("busy: 99 queued takes one more")
         << true << true << false << 99 << 0 << u"1234567890"_s << 0LL << 100 << queued << 1234567890.0;
     QTest::newRow("100 rows") << true << false << false << 0 << 100 << u"1234567890"_s << 0LL << 0 << full << 0.0;
-    QTest::newRow("About window open") << true << false << true << 0 << 0 << u"1234567890"_s << 0LL << 0 << QString()
+    // The modal window holds the list still; the number waits for the first tick after it closes.
+    QTest::newRow("About window open") << true << false << true << 0 << 0 << u"1234567890"_s << 0LL << 1 << queued
                                        << 1234567890.0;
 }
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Clock synchronisation from the local auction site's reference-time pages.
+#include <ctime>
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -20,8 +22,10 @@ private slots:
     void slowAnswerRefused_data();
     void slowAnswerRefused();
     void zeroLimitRefusesEverything();
-    void noLocalTime();
-    void unreadableTimeStoresNothing();
+    void initTestCase();
+    void zonesWithoutPage_data();
+    void zonesWithoutPage();
+    void unreadableTimeUsesZones();
 };
 
 void TestClockSync::cityByCountry_data()
@@ -82,29 +86,56 @@ void TestClockSync::zeroLimitRefusesEverything()
     QVERIFY(!h.settings.Contains(AppTavo, u"OPTIONS"_s, u"TIME"_s));
 }
 
-void TestClockSync::noLocalTime()
+void TestClockSync::initTestCase()
 {
-    SiteHarness h;
-    h.ctx().state.ClockOffset = 500;
-    h.site.setLocalTimeShown(false);
-    QVERIFY(!SyncClock(h.ctx()));
-    QCOMPARE(h.ctx().state.ClockOffset, 0);
-    QVERIFY(!h.settings.Contains(AppTavo, u"OPTIONS"_s, u"TIME"_s));
-    // A failed fetch gives the same.
-    h.ctx().state.ClockOffset = 500;
-    h.site.setLocalTimeShown(true);
-    h.site.setFault(auctionsite::FaultMode::Http500);
-    QVERIFY(!SyncClock(h.ctx()));
-    QCOMPARE(h.ctx().state.ClockOffset, 0);
+    // A user in New York: three hours ahead of Los Angeles and five behind London, all year round in December.
+    qputenv("TZ", "America/New_York");
+    tzset();
 }
 
-void TestClockSync::unreadableTimeStoresNothing()
+void TestClockSync::zonesWithoutPage_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<auctionsite::FaultMode>("fault");
+    QTest::addColumn<bool>("localTimeShown");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("US, no Local Time") << u"US"_s << auctionsite::FaultMode::None << false << -10800;
+    QTest::newRow("US, failed fetch") << u"US"_s << auctionsite::FaultMode::Http500 << true << -10800;
+    QTest::newRow("US, no answer") << u"US"_s << auctionsite::FaultMode::Reset << true << -10800;
+    QTest::newRow("UK, no Local Time") << u"UK"_s << auctionsite::FaultMode::None << false << 18000;
+}
+
+void TestClockSync::zonesWithoutPage()
+{
+    QFETCH(QString, country);
+    QFETCH(auctionsite::FaultMode, fault);
+    QFETCH(bool, localTimeShown);
+    QFETCH(int, expected);
+    SiteHarness h;
+    h.ctx().state.Country = country;
+    h.ctx().state.ClockOffset = 500;
+    h.site.setLocalTimeShown(localTimeShown);
+    h.site.setFault(fault);
+    QVERIFY(SyncClock(h.ctx()));
+    QCOMPARE(h.ctx().state.ClockOffset, expected);
+    QCOMPARE(h.settings.Read(AppTavo, u"OPTIONS"_s, u"TIME"_s), QString::number(expected));
+
+    // The page, once readable, wins over the zones.
+    h.site.clearFaults();
+    h.site.setLocalTimeShown(true);
+    h.SyncClocks();
+    h.clock.Advance(-3600);
+    QVERIFY(SyncClock(h.ctx()));
+    QCOMPARE(h.ctx().state.ClockOffset, 3599);
+}
+
+void TestClockSync::unreadableTimeUsesZones()
 {
     QVERIFY(!ReferenceTimeText(u"no marker"_s).has_value());
     QCOMPARE(
         ReferenceTimeText(u"<th>Local Time</th><td><b>Today is December 13, 00:30:11 2026</b>"_s).value_or(QString()),
         u"December 13, 2026 00:30:11"_s);
-    // A page with "Local Time" whose time does not read as a date: the offset in use stays, nothing is stored.
+    // A page with "Local Time" whose time does not read as a date: the zones give the offset.
     SiteHarness h;
     h.ctx().state.ClockOffset = 42;
     QTcpServer odd;
@@ -120,9 +151,9 @@ void TestClockSync::unreadableTimeStoresNothing()
         });
     });
     h.settings.Write(AppTavo, SectionHosts, u"TIME"_s, u"http://127.0.0.1:"_s + QString::number(odd.serverPort()));
-    QVERIFY(!SyncClock(h.ctx()));
-    QCOMPARE(h.ctx().state.ClockOffset, 42);
-    QVERIFY(!h.settings.Contains(AppTavo, u"OPTIONS"_s, u"TIME"_s));
+    QVERIFY(SyncClock(h.ctx()));
+    QCOMPARE(h.ctx().state.ClockOffset, -10800);
+    QCOMPARE(h.settings.Read(AppTavo, u"OPTIONS"_s, u"TIME"_s), u"-10800"_s);
 }
 
 QTEST_MAIN(TestClockSync)

@@ -3,6 +3,8 @@
 // settable clock against the local auction site.
 #include <QTest>
 
+#include "core/commands/capture.h"
+#include "core/commands/sellerimport.h"
 #include "core/state/watchlistmodel.h"
 #include "core/monitor/alerts.h"
 #include "core/monitor/cycle.h"
@@ -26,6 +28,10 @@ private slots:
     void clockSynchronisedAtMostThreeTimes();
     void removalOfLastRowEndsCountdown();
     void updateAllProgress();
+    void nestedTicksStartNoSecondPass();
+    void numbersQueuedDuringFeedKept();
+    void rowLimitOnEveryWayIn_data();
+    void rowLimitOnEveryWayIn();
     void minuteTimerRunsDown();
     void closingTickAsksToClose();
 
@@ -173,6 +179,97 @@ void TestCycle::updateAllProgress()
     QCOMPARE(h.window->PanelText(1), u"Lasted updated "_s + FormatGeneralDate(h.clock.Now()));
     QVERIFY(!h.ctx().state.Busy);
     QVERIFY(!h.ctx().state.UpdatingAll);
+}
+
+void TestCycle::nestedTicksStartNoSecondPass()
+{
+    SiteHarness h;
+    SharedState& st = h.ctx().state;
+    for (qint64 n = 110000000040; n < 110000000044; ++n) {
+        h.AddAuction(n, 3600 * (n - 110000000039));
+        h.AddFetchedRow(n);
+    }
+    h.site.resetRequestCounts();
+    // Ticks that fall inside the pass's fetches, each of them due for a pass of its own.
+    int nested = 0;
+    bool busyHeld = true;
+    connect(&h.site, &auctionsite::AuctionSite::requestReceived, this, [&] {
+        if (nested++ > 8)
+            return;
+        st.UpdateTicks = 0;
+        Tick(h.ctx());
+        busyHeld = busyHeld && st.Busy;
+    });
+    st.UpdateTicks = 0;
+    Tick(h.ctx());
+    QVERIFY(nested >= 4);
+    QVERIFY(busyHeld);
+    for (qint64 n = 110000000040; n < 110000000044; ++n)
+        QCOMPARE(h.ItemRequests(n), 1);
+    QCOMPARE(st.FetchAttempts, 3);
+    QVERIFY(!h.fetcher.StillExecuting());
+    QVERIFY(!st.Busy);
+    QVERIFY(!st.UpdatingAll);
+    QCOMPARE(st.ListWork, 0);
+}
+
+void TestCycle::numbersQueuedDuringFeedKept()
+{
+    SiteHarness h;
+    SharedState& st = h.ctx().state;
+    h.AddAuction(110000000050, 3600 * 4);
+    h.AddFetchedRow(110000000050);
+    st.PendingItems[0] = 110000000050; // a known row: the feed fetches its page
+    st.PendingItems[1] = 110000000051;
+    st.PendingCount = 2;
+    // While the feed waits for that page, another number joins the queue.
+    connect(&h.site, &auctionsite::AuctionSite::requestReceived, this, [&] {
+        if (h.RowOf(110000000052) < 0 && st.PendingCount < 3)
+            QueueNumber(h.ctx(), 110000000052);
+    });
+    DrainQueue(h.ctx());
+    QCOMPARE(st.PendingCount, qint16(0));
+    QVERIFY(h.RowOf(110000000051) >= 0);
+    QVERIFY(h.RowOf(110000000052) >= 0);
+}
+
+void TestCycle::rowLimitOnEveryWayIn_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::newRow("queue feed") << false;
+    QTest::newRow("seller import") << true;
+}
+
+void TestCycle::rowLimitOnEveryWayIn()
+{
+    QFETCH(bool, import);
+    SiteHarness h;
+    AppContext& ctx = h.ctx();
+    h.AddAuction(110000000060, 3600);
+    for (int i = 0; i < 99; ++i)
+        ctx.list->AppendRow({QString::number(130000000000LL + i), u"Lot"_s, u"$1.00"_s, u"1"_s, u"x"_s, u"x"_s});
+    ctx.state.ItemCount = 99;
+    if (import) {
+        ctx.list->AppendRow({u"130000000099"_s, u"Lot"_s, u"$1.00"_s, u"1"_s, u"x"_s, u"x"_s});
+        ctx.prompts->SetNextInput(u"seller"_s);
+        AddSellerItems(ctx);
+    } else {
+        ctx.state.PendingItems[0] = 110000000061;
+        ctx.state.PendingItems[1] = 110000000062;
+        ctx.state.PendingCount = 2;
+        h.panels.clear();
+        DrainQueue(ctx);
+        QCOMPARE(ctx.state.PendingCount, qint16(0));
+    }
+    QCOMPARE(ctx.list->RowCount(), 100);
+    QVERIFY(h.PanelTexts(1).contains(u"!Maximum of 100 items reached, remove unwanted items"_s));
+    if (import) {
+        // What the import queued meets the same limit when the tick feeds it.
+        h.panels.clear();
+        DrainQueue(ctx);
+        QCOMPARE(ctx.list->RowCount(), 100);
+        QVERIFY(h.PanelTexts(1).contains(u"!Maximum of 100 items reached, remove unwanted items"_s));
+    }
 }
 
 void TestCycle::minuteTimerRunsDown()

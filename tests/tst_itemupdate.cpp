@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The item update against the running local auction site.
+#include <QFile>
 #include <QTest>
 
 #include "core/state/watchlistmodel.h"
 #include "core/monitor/itemupdate.h"
+#include "core/storage/groupstore.h"
 #include "siteharness.h"
 
 using namespace Qt::StringLiterals;
@@ -18,8 +20,12 @@ private slots:
     void numberRange_data();
     void numberRange();
     void numberInsideLongerRow();
+    void rowFoundAgainAfterFetch_data();
+    void rowFoundAgainAfterFetch();
     void failedPagesStartTimer2();
+    void invalidItemRemoved_data();
     void invalidItemRemoved();
+    void siteChangeReportedOnce();
     void removeEnded_data();
     void removeEnded();
     void alertTitleKept();
@@ -27,6 +33,8 @@ private slots:
     void busyFetcherGivesEmptyPage();
     void resortsByTimeLeftOnly();
     void ukSite();
+    void amountsInSiteCurrency_data();
+    void amountsInSiteCurrency();
 };
 
 void TestItemUpdate::addThenFill()
@@ -84,13 +92,49 @@ void TestItemUpdate::numberInsideLongerRow()
 {
     SiteHarness h;
     h.AddAuction(1234567890, 3 * 3600, 1, false, u"Ten digit lot"_s);
-    h.ctx().list->AppendRow({u"551234567890"_s, u"New item awaiting update..."_s, u"0"_s, u"0"_s,
-                             u"> Awaiting update..."_s, u"> Awaiting update..."_s});
+    h.ctx().list->AppendRow({u"551234567890"_s, u"Other lot"_s, u"$3.00"_s, u"1"_s, u"x"_s, u"x"_s});
     h.ctx().state.ItemCount = 1;
-    QVERIFY(!UpdateItem(h.ctx(), 1234567890));
-    // The longer row number holds the ten digits, so that row is the one updated.
-    QCOMPARE(h.ctx().list->RowCount(), 1);
-    QCOMPARE(h.Cell(551234567890, Col::Description), u"Ten digit lot"_s);
+    // The longer row number merely holds the ten digits: the number gets a row of its own.
+    h.AddFetchedRow(1234567890);
+    QCOMPARE(h.ctx().list->RowCount(), 2);
+    QCOMPARE(h.Cell(1234567890, Col::Description), u"Ten digit lot"_s);
+    QCOMPARE(h.Cell(551234567890, Col::Description), u"Other lot"_s);
+}
+
+void TestItemUpdate::rowFoundAgainAfterFetch_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::newRow("page written to its own row") << true;
+    QTest::newRow("Invalid Item removes its own row") << false;
+}
+
+void TestItemUpdate::rowFoundAgainAfterFetch()
+{
+    QFETCH(bool, known);
+    SiteHarness h;
+    WatchListModel& list = *h.ctx().list;
+    h.ctx().state.SortColumn = Col::ItemNumber; // no re-sort by the update itself
+    if (known)
+        h.AddAuction(110000000102, 3600 * 3, 3, false, u"Wanted lot"_s);
+    const std::array<QString, WatchListModel::ColumnCount> other{u"110000000103"_s, u"Neighbour"_s, u"$5.00"_s,
+                                                                 u"1"_s, u"x"_s, u"x"_s};
+    list.AppendRow({u"110000000101"_s, u"First"_s, u"$1.00"_s, u"1"_s, u"x"_s, u"x"_s});
+    list.AppendRow({u"110000000102"_s, u"Old title"_s, u"$1.00"_s, u"1"_s, u"x"_s, u"x"_s});
+    list.AppendRow(other);
+    h.ctx().state.ItemCount = 3;
+    // While the page loads, other work removes the first row, so every row behind it moves up.
+    connect(&h.site, &auctionsite::AuctionSite::requestReceived, this, [&] {
+        if (const int row = h.RowOf(110000000101); row >= 0)
+            list.RemoveRow(row);
+    });
+    QCOMPARE(UpdateItem(h.ctx(), 110000000102), !known);
+    QCOMPARE(h.RowOf(110000000102) >= 0, known);
+    if (known)
+        QCOMPARE(h.Cell(110000000102, Col::Description), u"Wanted lot"_s);
+    const int row = h.RowOf(110000000103);
+    QVERIFY(row >= 0);
+    for (int column = 0; column < WatchListModel::ColumnCount; ++column)
+        QCOMPARE(list.Text(row, column), other[column]);
 }
 
 void TestItemUpdate::failedPagesStartTimer2()
@@ -119,17 +163,67 @@ void TestItemUpdate::failedPagesStartTimer2()
     QCOMPARE(h.Cell(110000000002, Col::Description), title);
 }
 
+void TestItemUpdate::invalidItemRemoved_data()
+{
+    QTest::addColumn<bool>("notFound");
+    QTest::newRow("sent with 200") << false;
+    QTest::newRow("sent with 404") << true;
+}
+
 void TestItemUpdate::invalidItemRemoved()
 {
+    QFETCH(bool, notFound);
     SiteHarness h;
     h.AddAuction(110000000003, 3600);
     h.AddFetchedRow(110000000003);
+    if (notFound)
+        h.site.setItemFault(110000000777, auctionsite::FaultMode::NotFound);
     UpdateItem(h.ctx(), 110000000777); // a number the site does not know
     QCOMPARE(h.ctx().state.ItemCount, qint16(2));
     QVERIFY(UpdateItem(h.ctx(), 110000000777));
     QCOMPARE(h.RowOf(110000000777), -1);
     QCOMPARE(h.ctx().list->RowCount(), 1);
     QCOMPARE(h.ctx().state.ItemCount, qint16(1));
+}
+
+void TestItemUpdate::siteChangeReportedOnce()
+{
+    SiteHarness h;
+    const qint64 first = 110000000201;
+    for (qint64 n = first; n < first + 7; ++n) {
+        h.AddAuction(n, 3600 * 3, 2, false, u"Lot "_s + QString::number(n));
+        h.AddFetchedRow(n);
+    }
+    const auto countReports = [&h] {
+        return h.prompts.Asked().count(u"Talvon|The item pages can no longer be read: the site may have changed its "
+                                       "layout. The rows keep their last values."_s);
+    };
+    auctionsite::ItemPageOptions redesigned;
+    redesigned.titleWithoutMarker = true;
+    for (qint64 n = first; n < first + 7; ++n)
+        h.site.setItemPageOptions(n, redesigned);
+    const QString price = h.Cell(first, Col::HighBid);
+    const QString ends = h.Cell(first, Col::Ends);
+
+    for (qint64 n = first; n < first + 4; ++n)
+        UpdateItem(h.ctx(), n);
+    QCOMPARE(countReports(), 0);
+    UpdateItem(h.ctx(), first + 4);
+    QCOMPARE(countReports(), 1);
+    UpdateItem(h.ctx(), first + 5);
+    UpdateItem(h.ctx(), first + 6);
+    QCOMPARE(countReports(), 1);
+    // The rows keep what they showed.
+    QCOMPARE(h.Cell(first, Col::Description), u"Lot "_s + QString::number(first));
+    QCOMPARE(h.Cell(first, Col::HighBid), price);
+    QCOMPARE(h.Cell(first, Col::Ends), ends);
+
+    // A page that reads ends the run; a new run of five is reported again.
+    h.site.setItemPageOptions(first, {});
+    UpdateItem(h.ctx(), first);
+    for (qint64 n = first + 1; n < first + 6; ++n)
+        UpdateItem(h.ctx(), n);
+    QCOMPARE(countReports(), 2);
 }
 
 void TestItemUpdate::removeEnded_data()
@@ -256,9 +350,46 @@ void TestItemUpdate::ukSite()
     h.AddAuction(110000000012, 3600 + 65, 2, false, u"Tea set"_s);
     h.AddFetchedRow(110000000012);
     QCOMPARE(h.Cell(110000000012, Col::Description), u"Tea set"_s);
-    QCOMPARE(h.Cell(110000000012, Col::HighBid), u"$12.50"_s); // the price, shown in the user's currency format
+    QCOMPARE(h.Cell(110000000012, Col::HighBid), u"£12.50"_s); // the site's currency in the user's number format
     QCOMPARE(h.Cell(110000000012, Col::Ends), u"13-Dec-26 21:01:05"_s);
     QCOMPARE(h.Cell(110000000012, Col::TimeRemaining), u"0 days, 01 hr, 01 min"_s);
+}
+
+void TestItemUpdate::amountsInSiteCurrency_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("bid");
+    QTest::newRow("US user, US site") << u"en_US"_s << u"US"_s << u"$1,012.50"_s;
+    QTest::newRow("UK user, US site") << u"en_GB"_s << u"US"_s << u"$1,012.50"_s;
+    QTest::newRow("US user, UK site") << u"en_US"_s << u"UK"_s << u"£1,012.50"_s;
+    QTest::newRow("German user, US site") << u"de_DE"_s << u"US"_s << u"1.012,50\u00A0$"_s;
+}
+
+void TestItemUpdate::amountsInSiteCurrency()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, country);
+    QFETCH(QString, bid);
+    SiteHarness h;
+    QLocale::setDefault(QLocale(locale));
+    const auto restoreLocale =
+        qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    h.ctx().state.Country = country;
+    h.SyncClocks();
+    h.AddAuction(110000000013, 3600 * 3, 0, false, u"Long case clock"_s);
+    auto auctions = h.site.auctions();
+    auctions.first().startPriceCents = 101250;
+    auctions.first().bidTimes.append(h.siteNow.addSecs(-60));
+    h.site.setAuctions(auctions);
+    h.AddFetchedRow(110000000013);
+    QCOMPARE(h.Cell(110000000013, Col::HighBid), bid);
+    QCOMPARE(h.window->PanelText(3), u"Total: "_s + bid);
+    // The group file keeps the plain amount, whatever the user's or the site's currency.
+    QVERIFY(SaveGroup(h.ctx()));
+    QFile file(h.Data(u"GrpData0.bin"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(" 110000000013 \r\nLong case clock\r\n 1012.5 \r\n 1 \r\n"));
 }
 
 QTEST_MAIN(TestItemUpdate)

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "core/state/services.h"
+#include "core/state/watchlistmodel.h"
 #include "harness.h"
 #include "platform/clock.h"
 #include "platform/pause.h"
@@ -19,6 +20,7 @@ private slots:
     void zeroHandlesNothing();
     void dueTimerRunsInside();
     void nestedPauses();
+    void eventsRunBetweenRows();
     void counterWrap();
     void captionAndStatus();
 };
@@ -58,6 +60,21 @@ void TestPause::nestedPauses()
     });
     Pause(clock, 30);
     QCOMPARE(inner, 1);
+}
+
+void TestPause::eventsRunBetweenRows()
+{
+    // The walks over the rows sleep no more, but the window still answers between rows.
+    Harness h;
+    for (int i = 0; i < 3; ++i)
+        h.ctx().list->AppendRow({QString::number(110000000000LL + i), u"Lot"_s, u"$2.00"_s, u"1"_s, u"x"_s, u"x"_s});
+    int ran = 0;
+    QTimer::singleShot(0, this, [&ran] { ++ran; });
+    QCOMPARE(SumHighBids(h.ctx()), Money(60000));
+    QCOMPARE(ran, 1);
+    QTimer::singleShot(0, this, [&ran] { ++ran; });
+    RunPendingEvents();
+    QCOMPARE(ran, 2);
 }
 
 void TestPause::counterWrap()

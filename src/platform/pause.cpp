@@ -33,3 +33,9 @@ void Pause(const Clock& clock, qint32 ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
+
+void RunPendingEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
@@ -246,6 +247,24 @@ double MoneyToDouble(Money amount)
     return static_cast<double>(amount) / MoneyUnit;
 }
 
+namespace {
+
+// Like the locale set with QLocale::setDefault, a setting of the whole process.
+QString& DisplaySymbol()
+{
+    static QString symbol;
+    return symbol;
+}
+
+// Every symbol amounts were shown in during this run: cells written before a change of site still read.
+QStringList& ShownSymbols()
+{
+    static QStringList symbols;
+    return symbols;
+}
+
+} // namespace
+
 std::optional<Money> ParseCurrency(QStringView text, QStringView siteSymbol)
 {
     const QLocale locale;
@@ -260,6 +279,8 @@ std::optional<Money> ParseCurrency(QStringView text, QStringView siteSymbol)
         s.replace(localSymbol, QString());
     if (!siteSymbol.isEmpty())
         s.replace(siteSymbol.toString(), QString());
+    for (const QString& shown : std::as_const(ShownSymbols()))
+        s.replace(shown, QString());
     if (s.startsWith(u'-') || s.endsWith(u'-')) {
         negative = !negative;
         s.remove(s.startsWith(u'-') ? 0 : s.size() - 1, 1);
@@ -285,9 +306,25 @@ std::optional<Money> ParseCurrency(QStringView text, QStringView siteSymbol)
     return negative ? -amount : amount;
 }
 
+
+void SetDisplayCurrency(const QString& symbol)
+{
+    DisplaySymbol() = symbol;
+    const QString stripped = StripBlanks(symbol);
+    if (!stripped.isEmpty() && !ShownSymbols().contains(stripped))
+        ShownSymbols().append(stripped);
+}
+
+QString DisplayCurrency()
+{
+    return DisplaySymbol();
+}
+
 QString FormatCurrency(Money amount)
 {
-    return QLocale().toCurrencyString(MoneyToDouble(amount));
+    if (DisplaySymbol().isEmpty())
+        return QLocale().toCurrencyString(MoneyToDouble(amount));
+    return QLocale().toCurrencyString(MoneyToDouble(amount), DisplaySymbol(), 2);
 }
 
 Money RoundToCurrency(Money amount)

@@ -37,8 +37,13 @@ std::optional<double> ParseNumber(QStringView text);
 // Reads an amount written with the locale's or the given site's currency symbol, digit grouping and
 // decimal separator; "(…)" or a minus sign make it negative.
 std::optional<Money> ParseCurrency(QStringView text, QStringView siteSymbol = {});
-// Writes an amount in the locale's currency format ("$1,234.50", "1.234,50 €").
+// Writes an amount in the locale's currency format ("$1,234.50", "1.234,50 €"); with a display currency set,
+// in that currency's symbol and two decimals, placed, grouped and marked as the locale does ("12,50 $").
 QString FormatCurrency(Money amount);
+// The symbol of the currency amounts are shown in (the site's, whatever the user's own currency); empty for
+// the locale's. ParseCurrency reads amounts in every symbol set so far in the run.
+void SetDisplayCurrency(const QString& symbol);
+QString DisplayCurrency();
 // Rounds an amount to the locale's currency decimals by writing it out and reading it back.
 Money RoundToCurrency(Money amount);
 // An amount as a plain decimal number: point, no grouping, no trailing zeros ("12.5", "0").

@@ -194,6 +194,7 @@ constexpr FaultName kFaultNames[] = {
     {FaultMode::InvalidBytes, u"invalid-bytes"},
     {FaultMode::SlowTrickle, u"trickle"},
     {FaultMode::Slow, u"slow"},
+    {FaultMode::NotFound, u"not-found"},
 };
 
 } // namespace
@@ -457,6 +458,9 @@ void AuctionSite::respond(const QHttpServerRequest& request, QTcpSocket* socket,
         new PacedWriter(socket, answer, m_delayMs, 0, answer.size());
         break;
     }
+    case FaultMode::NotFound:
+        sendNow(request, socket, htmlReply(BuildInvalidItemPage(reply.item, Layout::Us), Layout::Us, 404));
+        break;
     }
 }
 

@@ -31,9 +31,10 @@ enum class FaultMode {
     InvalidBytes, // 200, no charset, bytes that are not UTF-8 mixed into the page
     SlowTrickle,  // the whole answer a few bytes at a time, spread over delayMs()
     Slow,         // the whole answer at once, after delayMs()
+    NotFound,     // the "Invalid Item" page, sent with status 404
 };
 
-// "none", "hang", "reset", "http500", "empty", "huge", "invalid-bytes", "trickle", "slow".
+// "none", "hang", "reset", "http500", "empty", "huge", "invalid-bytes", "trickle", "slow", "not-found".
 QString FaultModeName(FaultMode mode);
 std::optional<FaultMode> FaultModeFromName(QStringView name);
 

@@ -358,7 +358,8 @@ QString BuildItemPage(const Auction& auction, Layout layout, const QDateTime& no
     if (ended)
         top += u"<div class=\"vi-ended\">This listing has closed.</div>\r\n"_s;
     // The US site starts the heading with a line break and a blank, which its reader drops.
-    top += u"<h1 class=\"itemTitle\">"_s + (layout == Layout::Us ? u"\r\n "_s : QString()) + title + u"</h1>\r\n"_s;
+    top += (options.titleWithoutMarker ? u"<h1 class=\"it-ttl\">"_s : u"<h1 class=\"itemTitle\">"_s) +
+           (layout == Layout::Us ? u"\r\n "_s : QString()) + title + u"</h1>\r\n"_s;
     top += u"<table class=\"vi-summary\" cellpadding=\"0\" cellspacing=\"0\">\r\n<tr><th>"_s + priceLabel +
            u"</th><td><span id=\"prcIsum\" class=\"vi-price\">"_s + price;
 

@@ -26,6 +26,7 @@ struct ItemPageOptions
     bool omitCurrencySymbol = false;   // "7.25 USD" instead of "US $7.25"
     bool priceWithoutPoint = false;    // "1,234" with no "." anywhere behind it
     bool bidCountAwayFromLink = false; // the last ">" before "bids" stands more than 10 characters away
+    bool titleWithoutMarker = false;   // the heading no longer carries the title marker, as after a redesign
 
     friend bool operator==(const ItemPageOptions&, const ItemPageOptions&) = default;
 };

@@ -22,11 +22,9 @@ bool QueueableNumber(double n)
 
 bool RoomForItem(AppContext& ctx)
 {
-    const SharedState& st = ctx.state;
-    if (ctx.list->RowCount() < st.MaxItems)
+    if (ctx.list->RowCount() < ctx.state.MaxItems)
         return true;
-    SetStatus(ctx, QStringLiteral("!Maximum of ") + QString::number(st.MaxItems) +
-                       QStringLiteral(" items reached, remove unwanted items"));
+    ShowMaximumReached(ctx);
     return false;
 }
 
@@ -49,18 +47,23 @@ void CaptureClipboard(AppContext& ctx)
     const double n = LeadingNumber(ClipboardText());
     if (n == st.LastClipboardNumber)
         return;
-    st.LastClipboardNumber = n;
 
-    if (st.Busy) {
+    // While other list work runs, also further down the stack, or a modal window holds the list still, the number
+    // waits in the queue for a free tick.
+    if (st.Busy || st.ListWork > 0 || st.DialogOpen) {
         if (st.PendingCount < SharedState::PendingSlots && QueueableNumber(n)) {
+            st.LastClipboardNumber = n;
             QueueNumber(ctx, n);
             SetStatus(ctx, QStringLiteral("Item #") + NumberText(n) +
                                QStringLiteral(" added from clipboard, please wait..."));
         }
+        // A number the full queue cannot take is not remembered, so copying it again later still counts.
         return;
     }
+    st.LastClipboardNumber = n;
 
     // The first call gives a new number its row, the second fills it from the item's page.
+    const ListWorkScope work(ctx);
     st.Busy = true;
     UpdateItem(ctx, n);
     UpdateItem(ctx, n);

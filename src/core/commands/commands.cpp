@@ -22,7 +22,7 @@ void RemoveItem(AppContext& ctx, const std::function<bool(int row)>& isSelected)
             --st.ItemCount;
             break;
         }
-        PauseMs(ctx, 10);
+        LetEventsRun(ctx);
     }
     ShowTotal(ctx);
 }

@@ -26,20 +26,20 @@ QString LastUserKey(const AppContext& ctx)
     return QStringLiteral("LSTUSR") + QString::number(ctx.state.Config.GroupIndex);
 }
 
-// A number is a duplicate when a row or a queued slot already holds it; every miss pauses, so that a long
-// list keeps the window answering.
+// A number is a duplicate when a row or a queued slot already holds it; events run after every miss, so that a
+// long list keeps the window answering.
 bool IsDuplicate(AppContext& ctx, double n)
 {
     SharedState& st = ctx.state;
     for (int row = 0; row < ctx.list->RowCount(); ++row) {
         if (LeadingNumber(ctx.list->Text(row, WatchListModel::ItemNumber)) == n)
             return true;
-        PauseMs(ctx, 10);
+        LetEventsRun(ctx);
     }
     for (int i = 0; i < st.PendingCount && i < SharedState::PendingSlots; ++i) {
         if (st.PendingItems[i] == n)
             return true;
-        PauseMs(ctx, 10);
+        LetEventsRun(ctx);
     }
     return false;
 }
@@ -56,10 +56,8 @@ bool FetchSellerItems(AppContext& ctx, const QString& userId)
 {
     SharedState& st = ctx.state;
     st.PageText.clear();
-    if (!ctx.fetcher->StillExecuting()) {
-        st.PageUrl = SellerPageAddress(ctx, userId);
-        st.PageText = ctx.fetcher->FetchPage(st.PageUrl);
-    }
+    if (!ctx.fetcher->StillExecuting())
+        st.PageText = ctx.fetcher->FetchPage(SellerPageAddress(ctx, userId));
     if (st.PageText.size() < 100) {
         SetStatus(ctx, TextTryAgain);
         return false;
@@ -72,9 +70,8 @@ bool FetchSellerItems(AppContext& ctx, const QString& userId)
     // The page is scanned from a copy: a capture running in one of the pauses fetches into PageText.
     QString page = st.PageText;
     int found = 0;
-    st.Marker = QStringLiteral("itemZ");
     for (;;) {
-        const qsizetype b = MarkerPosition(page, st.Marker, 1);
+        const qsizetype b = MarkerPosition(page, u"itemZ", 1);
         if (b != 0 && st.PendingCount < SharedState::PendingSlots) {
             const double n = LeadingNumber(QStringView(page).mid(b - 1 + 5, 12));
             if (!IsDuplicate(ctx, n)) {
@@ -82,7 +79,7 @@ bool FetchSellerItems(AppContext& ctx, const QString& userId)
                 ++found;
             }
         }
-        PauseMs(ctx, 10);
+        LetEventsRun(ctx);
         page = page.mid(b);
         if (b == 0 || st.PendingCount == 99)
             break;

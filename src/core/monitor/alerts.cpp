@@ -17,6 +17,7 @@ void CheckAlerts(AppContext& ctx)
     SharedState& st = ctx.state;
     WatchListModel& list = *ctx.list;
 
+    const ListWorkScope work(ctx);
     st.Busy = true;
     st.SnipeTicks = SnipeTicksFor(st.Options);
     int count = 0;

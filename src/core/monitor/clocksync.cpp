@@ -3,12 +3,15 @@
 
 #include <limits>
 
+#include <QTimeZone>
+
 #include "core/state/context.h"
 #include "core/pages/pagereader.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
 #include "platform/settingsstore.h"
 #include "core/storage/settings.h"
+#include "platform/logging.h"
 
 namespace {
 
@@ -52,36 +55,61 @@ std::optional<QString> ReferenceTimeText(const QString& page)
     return Assemble(page, at);
 }
 
+std::optional<qint32> ZoneOffset(const QString& country, const QDateTime& localNow)
+{
+    const QTimeZone reference(country == u"UK" ? QByteArrayLiteral("Europe/London")
+                                               : QByteArrayLiteral("America/Los_Angeles"));
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    if (!reference.isValid() || !local.isValid())
+        return std::nullopt;
+    const QDateTime moment = QDateTime(localNow.date(), localNow.time(), local);
+    return reference.offsetFromUtc(moment) - local.offsetFromUtc(moment);
+}
+
+namespace {
+
+// Without a readable reference page the offset comes from the time-zone data, and is used and stored as a
+// page's would be: the computer's clock is taken as right, only the zones differ.
+bool UseZoneOffset(AppContext& ctx)
+{
+    SharedState& st = ctx.state;
+    const auto offset = ZoneOffset(st.Country, ctx.clock->Now());
+    if (!offset) {
+        qCWarning(lcMonitor) << "no reference time and no time-zone data: the clock is used uncorrected";
+        st.ClockOffset = 0;
+        return false;
+    }
+    qCDebug(lcMonitor) << "no reference time from the page; the time zones give an offset of" << *offset << "s";
+    st.ClockOffset = *offset;
+    WriteOption(ctx, QStringLiteral("TIME"), QString::number(st.ClockOffset));
+    return true;
+}
+
+} // namespace
+
 bool SyncClock(AppContext& ctx)
 {
     SharedState& st = ctx.state;
     st.PageText.clear();
-    st.ScanPos = 0;
     st.SyncTickCount = ctx.clock->TickCount();
     if (!ctx.fetcher->StillExecuting()) {
-        st.PageUrl =
+        const QString address =
             HostBase(ctx, Host::Time) + (st.Country == u"UK" ? QStringLiteral("/location2.php3/Europe/London")
                                                              : QStringLiteral("/location5.php3/America/Los_Angeles"));
-        st.PageText = ctx.fetcher->FetchPage(st.PageUrl);
+        st.PageText = ctx.fetcher->FetchPage(address);
     }
 
-    st.Marker = QStringLiteral("Local Time");
     const TimePositions at = FindTime(st.PageText);
-    st.MarkerPos = static_cast<double>(at.hour);
-    st.ScanPos = static_cast<qint16>(qMin<qsizetype>(at.scan, std::numeric_limits<qint16>::max()));
-    if (at.hour == 0) {
-        st.ClockOffset = 0;
-        return false;
-    }
+    if (at.hour == 0)
+        return UseZoneOffset(ctx);
 
-    // A reference time that does not read is a failed synchronisation: nothing is changed or stored.
     const auto text = Assemble(st.PageText, at);
     const auto reference = text ? ParseDateTime(*text) : std::nullopt;
     if (!reference)
-        return false;
+        return UseZoneOffset(ctx);
     const qint64 offset = ctx.clock->Now().secsTo(*reference) - 1;
     if (offset < std::numeric_limits<qint32>::min() || offset > std::numeric_limits<qint32>::max())
-        return false;
+        return UseZoneOffset(ctx);
     st.ClockOffset = static_cast<qint32>(offset);
 
     const quint32 elapsed = ctx.clock->TickCount() - st.SyncTickCount;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cycle.h"
 
+#include <algorithm>
+
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
@@ -19,6 +21,13 @@ namespace {
 
 using Col = WatchListModel::Column;
 
+// No list operation is under way, here or further down the stack: a tick that runs inside another operation's
+// wait starts no fetch, check, pass or drain of its own.
+bool ListFree(const SharedState& st)
+{
+    return !st.Busy && st.ListWork == 0;
+}
+
 const QString TextBusy = QStringLiteral("BUSY");
 
 void Countdown(AppContext& ctx)
@@ -28,9 +37,10 @@ void Countdown(AppContext& ctx)
     for (int row = 0; row < list.RowCount(); ++row) {
         const QString ends = list.Text(row, Col::Ends);
         if (ends == TextAwaitingTime) {
-            if (!st.Busy && !st.Closing) {
+            if (ListFree(st) && !st.Closing) {
                 ctx.shell->SetPanelText(2, TextBusy);
                 st.Busy = true;
+                const ListWorkScope work(ctx);
                 UpdateItem(ctx, LeadingNumber(list.Text(row, Col::ItemNumber)));
                 if (st.DialogOpen)
                     return;
@@ -46,20 +56,25 @@ void Countdown(AppContext& ctx)
     }
 }
 
-// Gives the queued numbers to the item update, oldest first, then empties the queue. The tick's drain shows
-// "BUSY" for each; the update pass's does not.
+// Gives the queued numbers to the item update, oldest first. A number leaves the queue as it is fed, so numbers
+// queued meanwhile are fed in the same run, and what a modal window or the close interrupts stays queued for
+// a later tick. The tick's drain shows "BUSY" for each; the update pass's does not.
 void FeedQueue(AppContext& ctx, bool showBusy)
 {
     SharedState& st = ctx.state;
-    const int n = qMin<int>(st.PendingCount, SharedState::PendingSlots);
-    for (int i = 0; i < n; ++i) {
+    const ListWorkScope work(ctx);
+    while (st.PendingCount > 0 && !st.DialogOpen && !st.Closing) {
+        const int count = qMin<int>(st.PendingCount, SharedState::PendingSlots);
+        const double number = st.PendingItems[0];
+        std::copy(st.PendingItems.begin() + 1, st.PendingItems.begin() + count, st.PendingItems.begin());
+        st.PendingItems[count - 1] = 0;
+        st.PendingCount = static_cast<qint16>(count - 1);
         if (showBusy)
             ctx.shell->SetPanelText(2, TextBusy);
         SetStatus(ctx, QStringLiteral("Updating Clipboard items..."));
-        UpdateItem(ctx, st.PendingItems[i]);
-        PauseMs(ctx, 10);
+        UpdateItem(ctx, number);
+        LetEventsRun(ctx);
     }
-    st.PendingCount = 0;
     SetStatus(ctx, QString());
 }
 
@@ -114,7 +129,7 @@ void Tick(AppContext& ctx)
     }
     SaveChangedList(ctx);
     if (ctx.list->RowCount() == 0 || st.DialogOpen) {
-        if (st.PendingCount > 0 && !st.Busy && !st.Closing && !st.DialogOpen)
+        if (st.PendingCount > 0 && ListFree(st) && !st.Closing && !st.DialogOpen)
             DrainQueue(ctx);
         return;
     }
@@ -125,12 +140,13 @@ void Tick(AppContext& ctx)
             SetStatus(ctx, QString::number(st.UpdateTicks / 12) + QStringLiteral(" mins remaining until next update"));
     }
 
+    RefreshAmounts(ctx);
     Countdown(ctx);
 
-    if (st.SnipeTicks < 1 && !st.Busy && !st.DialogOpen)
+    if (st.SnipeTicks < 1 && ListFree(st) && !st.DialogOpen)
         CheckAlerts(ctx);
 
-    if (st.UpdateTicks < 1 && !st.Busy && !st.DialogOpen) {
+    if (st.UpdateTicks < 1 && ListFree(st) && !st.DialogOpen) {
         ClockStep(ctx, TextSyncUpdate);
         st.UpdateTicks = UpdateTicksFor(st.Options);
         if (st.Config.UpdateActive) {
@@ -141,10 +157,12 @@ void Tick(AppContext& ctx)
         }
     }
 
-    if (st.PendingCount > 0 && !st.Busy && !st.Closing && !st.DialogOpen)
+    if (st.PendingCount > 0 && ListFree(st) && !st.Closing && !st.DialogOpen)
         DrainQueue(ctx);
 
-    st.Busy = false;
+    // Busy left set by this tick's own work is cleared; Busy of an operation that this tick interrupted stays.
+    if (st.ListWork == 0)
+        st.Busy = false;
     if (ctx.shell->PanelText(2) == TextBusy && !st.Closing)
         ctx.shell->SetPanelText(2, QString());
     if (st.Closing)
@@ -155,8 +173,10 @@ void UpdateAll(AppContext& ctx)
 {
     SharedState& st = ctx.state;
     WatchListModel& list = *ctx.list;
-    if (list.RowCount() == 0)
+    // One pass at a time, and none inside another list operation's wait.
+    if (list.RowCount() == 0 || st.ListWork > 0)
         return;
+    const ListWorkScope work(ctx);
     st.Busy = true;
     st.UpdatingAll = true;
     SetStatus(ctx, QStringLiteral("Updating list from internet..."));
@@ -184,7 +204,7 @@ void UpdateAll(AppContext& ctx)
     }
     if (st.PendingCount > 0) {
         FeedQueue(ctx, false);
-        PauseMs(ctx, 10);
+        LetEventsRun(ctx);
         if (!st.DialogOpen && !st.Closing)
             ctx.shell->SetPanelText(2, QString());
     }

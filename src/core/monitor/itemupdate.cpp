@@ -11,10 +11,19 @@
 #include "core/state/timeleft.h"
 #include "platform/fetcher.h"
 #include "core/storage/settings.h"
+#include "platform/logging.h"
+#include "platform/prompts.h"
 
 namespace {
 
 using Col = WatchListModel::Column;
+
+// Valid item pages in a row without a readable title before the user is told that the site has changed.
+constexpr int UnreadablePagesToReport = 5;
+
+const QString TextSiteChanged =
+    QStringLiteral("The item pages can no longer be read: the site may have changed its layout. "
+                   "The rows keep their last values.");
 
 // Step 11: sort again when sorted by time left, show the total, and end the update.
 bool Finish(AppContext& ctx, bool result)
@@ -22,63 +31,65 @@ bool Finish(AppContext& ctx, bool result)
     if (ctx.state.SortColumn == WatchListModel::TimeRemaining)
         ctx.list->SortAgain();
     WriteTotal(ctx, SumHighBids(ctx));
-    // A fixed-price mark belongs to the page just read; left set it would land on another row's title.
-    ctx.state.BuyItNowSeen = false;
     ctx.state.ItemUpdating = false;
     return result;
 }
 
-int FindRow(AppContext& ctx, const QString& numberText)
+// Rewrites the cells of a row from what was read off its page.
+void RewriteCells(AppContext& ctx, int row, const ItemPage& page)
 {
-    const int rows = ctx.list->RowCount();
-    for (int row = 0; row < rows; ++row) {
-        if (ctx.list->Text(row, Col::ItemNumber).contains(numberText))
-            return row;
-        PauseMs(ctx, 10);
-    }
-    return -1;
-}
-
-void RewriteCells(AppContext& ctx, int row, Site site)
-{
-    SharedState& st = ctx.state;
     WatchListModel& list = *ctx.list;
-    const QString& page = st.PageText;
-
-    if (const auto price = ExtractPrice(page, site, st.BuyItNowSeen))
-        list.SetText(row, Col::HighBid, FormatCurrency(*price));
-    if (const auto bids = ExtractBidCount(page))
-        list.SetText(row, Col::Bids, QString::number(*bids));
-    if (const auto endText = ExtractEndTime(page, site)) {
-        if (const auto end = ParseDateTime(*endText))
+    if (page.price)
+        list.SetText(row, Col::HighBid, FormatCurrency(*page.price));
+    if (page.bids)
+        list.SetText(row, Col::Bids, QString::number(*page.bids));
+    if (page.endTime) {
+        if (const auto end = ParseDateTime(*page.endTime))
             list.SetText(row, Col::TimeRemaining, FormatTimeLeft(ctx, *end));
     }
-    if (!list.Text(row, Col::Description).startsWith(TextAlert)) {
-        if (const auto title = ExtractTitle(page, site)) {
-            list.SetText(row, Col::Description, *title);
-            if (st.BuyItNowSeen) {
-                list.SetText(row, Col::Description, TextBuyItNow + *title);
-                st.BuyItNowSeen = false;
-            }
-        }
-    }
+    if (!list.Text(row, Col::Description).startsWith(TextAlert) && page.title)
+        list.SetText(row, Col::Description, page.buyItNow ? TextBuyItNow + *page.title : *page.title);
 }
 
-bool RowDiffers(AppContext& ctx, int row, Site site)
+bool RowDiffers(AppContext& ctx, int row, const ItemPage& page)
 {
-    const QString& page = ctx.state.PageText;
-    const auto title = ExtractTitle(page, site);
-    const auto price = ExtractPrice(page, site, ctx.state.BuyItNowSeen);
-    const auto bids = ExtractBidCount(page);
     const auto shownPrice = ParseCurrency(ctx.list->Text(row, Col::HighBid));
     // A comparison that cannot be made counts as a change.
-    if (!title || !price || !bids || !shownPrice)
+    if (!page.title || !page.price || !page.bids || !shownPrice)
         return true;
-    return ctx.list->Text(row, Col::Description) != *title || *price != *shownPrice ||
-           LeadingNumber(ctx.list->Text(row, Col::Bids)) != *bids;
+    return ctx.list->Text(row, Col::Description) != *page.title || *page.price != *shownPrice ||
+           LeadingNumber(ctx.list->Text(row, Col::Bids)) != *page.bids;
+}
+
+// Counts valid pages without a readable title; the fifth in a row is reported, once for that run. A page
+// whose title reads ends the run.
+void NoteTitle(AppContext& ctx, bool titleRead)
+{
+    SharedState& st = ctx.state;
+    if (titleRead) {
+        st.UnreadablePages = 0;
+        st.SiteChangeReported = false;
+        return;
+    }
+    if (++st.UnreadablePages < UnreadablePagesToReport || st.SiteChangeReported)
+        return;
+    st.SiteChangeReported = true;
+    qCWarning(lcMonitor) << st.UnreadablePages << "item pages in a row without a readable title";
+    ctx.prompts->Message(TextSiteChanged, ProgramName, Prompts::Icon::Warning);
 }
 
 } // namespace
+
+int FindItemRow(AppContext& ctx, double number)
+{
+    // The row count is read anew each time: rows may go while events run between rows.
+    for (int row = 0; row < ctx.list->RowCount(); ++row) {
+        if (LeadingNumber(ctx.list->Text(row, Col::ItemNumber)) == number)
+            return row;
+        LetEventsRun(ctx);
+    }
+    return -1;
+}
 
 QString ItemPageAddress(AppContext& ctx, const QString& numberText)
 {
@@ -107,11 +118,18 @@ bool UpdateItem(AppContext& ctx, double number)
         return false;
     }
 
-    const QString numberText = NumberText(number);
-    const int row = FindRow(ctx, numberText);
+    UseSiteCurrency(ctx);
+    // Rows may be added, removed or sorted while this call waits, so the row is only ever used right after it
+    // was found by its number.
+    int row = FindItemRow(ctx, number);
     if (row < 0) {
-        list.AppendRow({numberText, TextAwaitingTitle, QStringLiteral("0"), QStringLiteral("0"), TextAwaitingTime,
-                        TextAwaitingTime});
+        if (list.RowCount() >= st.MaxItems) {
+            ShowMaximumReached(ctx);
+            st.ItemUpdating = false;
+            return false;
+        }
+        list.AppendRow({NumberText(number), TextAwaitingTitle, QStringLiteral("0"), QStringLiteral("0"),
+                        TextAwaitingTime, TextAwaitingTime});
         ++st.ItemCount;
         return Finish(ctx, false);
     }
@@ -134,12 +152,12 @@ bool UpdateItem(AppContext& ctx, double number)
     }
     if (st.Closing) {
         st.UpdatingAll = false;
-        st.BuyItNowSeen = false;
         return false;
     }
 
-    const Site site = SiteFor(st.Country);
-    if (!IsCommunityItem(st.PageText)) {
+    // One read of the page; everything below compares and writes from it.
+    const ItemPage page = ReadItemPage(st.PageText, SiteFor(st.Country));
+    if (!page.communityItem) {
         if (--st.FetchAttempts <= 0) {
             ctx.shell->SetTimer2Enabled(true);
             st.FetchAttempts = 3;
@@ -147,17 +165,27 @@ bool UpdateItem(AppContext& ctx, double number)
         return Finish(ctx, false);
     }
     st.FetchAttempts = 3;
-    if (!IsValidItem(st.PageText)) {
+
+    row = FindItemRow(ctx, number);
+    if (row < 0) {
+        qCDebug(lcMonitor) << "the row of" << NumberText(number) << "went while its page was fetched";
+        return Finish(ctx, false);
+    }
+    if (!page.validItem) {
         list.RemoveRow(row);
         --st.ItemCount;
         return Finish(ctx, true);
     }
-    if (RowDiffers(ctx, row, site))
-        RewriteCells(ctx, row, site);
-    if (list.Text(row, Col::TimeRemaining) == TextEnded && list.Text(row, Col::Ends) != TextEnded) {
-        list.SetText(row, Col::Ends, TextEnded);
-    } else if (const auto endText = ExtractEndTime(st.PageText, site)) {
-        list.SetText(row, Col::Ends, *endText);
+    // A valid page without a title means the readers no longer fit the page: the row keeps what it shows.
+    const bool titleRead = page.title && *page.title != TextAwaitingTitle;
+    if (titleRead) {
+        if (RowDiffers(ctx, row, page))
+            RewriteCells(ctx, row, page);
+        if (list.Text(row, Col::TimeRemaining) == TextEnded && list.Text(row, Col::Ends) != TextEnded)
+            list.SetText(row, Col::Ends, TextEnded);
+        else if (page.endTime)
+            list.SetText(row, Col::Ends, *page.endTime);
     }
+    NoteTitle(ctx, titleRead);
     return Finish(ctx, false);
 }

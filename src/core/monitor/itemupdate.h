@@ -9,6 +9,10 @@ struct AppContext;
 QString ItemPageAddress(AppContext& ctx, double number);
 QString ItemPageAddress(AppContext& ctx, const QString& numberText);
 
+// Position of the row whose "Item #" is the whole number (not a longer number holding it), or -1. Events run
+// between the rows.
+int FindItemRow(AppContext& ctx, double number);
+
 // The one routine that changes rows from the site: adds a row for a new number, otherwise fetches the
 // number's page and rewrites or removes its row. True when the call removed the row.
 bool UpdateItem(AppContext& ctx, double number);

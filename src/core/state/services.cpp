@@ -25,6 +25,22 @@ void PauseMs(AppContext& ctx, qint32 ms)
     Pause(*ctx.clock, ms);
 }
 
+void LetEventsRun(AppContext&)
+{
+    RunPendingEvents();
+}
+
+ListWorkScope::ListWorkScope(AppContext& ctx)
+    : m_ctx(ctx)
+{
+    ++m_ctx.state.ListWork;
+}
+
+ListWorkScope::~ListWorkScope()
+{
+    --m_ctx.state.ListWork;
+}
+
 void LogError(AppContext& ctx, qint32 number, const QString& description, const QString& module, const QString& data)
 {
     const QString line = FormatGeneralDate(ctx.clock->Now()) + QStringLiteral(" Err No: ") + QString::number(number) +
@@ -35,6 +51,12 @@ void LogError(AppContext& ctx, qint32 number, const QString& description, const 
         log.write(EncodeFileText(line));
 }
 
+void ShowMaximumReached(AppContext& ctx)
+{
+    SetStatus(ctx, QStringLiteral("!Maximum of ") + QString::number(ctx.state.MaxItems) +
+                       QStringLiteral(" items reached, remove unwanted items"));
+}
+
 Money SumHighBids(AppContext& ctx)
 {
     Money total = 0;
@@ -43,15 +65,35 @@ Money SumHighBids(AppContext& ctx)
             if (const auto price = ParseCurrency(ctx.list->Text(row, WatchListModel::HighBid)))
                 total += *price;
         }
-        PauseMs(ctx, 10);
+        LetEventsRun(ctx);
     }
     return total;
+}
+
+void UseSiteCurrency(AppContext& ctx)
+{
+    SetDisplayCurrency(ctx.state.Country == u"UK" ? QStringLiteral("£") : QStringLiteral("$"));
+}
+
+void RefreshAmounts(AppContext& ctx)
+{
+    UseSiteCurrency(ctx);
+    WatchListModel& list = *ctx.list;
+    for (int row = 0; row < list.RowCount(); ++row) {
+        const QString text = list.Text(row, WatchListModel::HighBid);
+        // A plain number ("0" of a new row) is no amount shown in a currency.
+        if (ParseNumber(text))
+            continue;
+        if (const auto amount = ParseCurrency(text); amount && FormatCurrency(*amount) != text)
+            list.SetText(row, WatchListModel::HighBid, FormatCurrency(*amount));
+    }
 }
 
 void WriteTotal(AppContext& ctx, Money total)
 {
     if (ctx.state.Closing)
         return;
+    UseSiteCurrency(ctx);
     ctx.shell->SetPanelText(3, QStringLiteral("Total: ") + FormatCurrency(total));
 }
 

@@ -13,12 +13,35 @@ void SetCaption(AppContext& ctx, const QString& text);
 void SetStatus(AppContext& ctx, const QString& text);
 // Waits while handling events (see Pause).
 void PauseMs(AppContext& ctx, qint32 ms);
+// Handles the waiting events without sleeping, so that a loop over the rows keeps the window alive at no cost.
+void LetEventsRun(AppContext& ctx);
+
+// Marks a list operation as under way for its lifetime (see SharedState::ListWork).
+class ListWorkScope
+{
+public:
+    explicit ListWorkScope(AppContext& ctx);
+    ~ListWorkScope();
+    ListWorkScope(const ListWorkScope&) = delete;
+    ListWorkScope& operator=(const ListWorkScope&) = delete;
+
+private:
+    AppContext& m_ctx;
+};
 // Appends one entry to "ErrorLog.txt" in the data folder; a log that cannot be written is passed over.
 void LogError(AppContext& ctx, qint32 number, const QString& description, const QString& module, const QString& data);
 
-// Sum of the "High bid" cells of the rows whose "Bids" is above 0, pausing 10 ms after each row;
+// "!Maximum of 100 items reached, remove unwanted items" in the status text: the one message of the row limit.
+void ShowMaximumReached(AppContext& ctx);
+
+// Sum of the "High bid" cells of the rows whose "Bids" is above 0, letting events run after each row;
 // rows removed meanwhile shorten the walk.
 Money SumHighBids(AppContext& ctx);
+// Amounts are shown in the chosen site's currency (dollars for the US site, pounds for the UK one) with the
+// user's digit grouping and decimal mark.
+void UseSiteCurrency(AppContext& ctx);
+// Rewrites the "High bid" cells that show an amount in another currency format, after a change of site.
+void RefreshAmounts(AppContext& ctx);
 // Writes "Total: " and the sum into panel 3 unless the program is closing.
 void WriteTotal(AppContext& ctx, Money total);
 // Redraws the list, sums the high bids and shows the total.

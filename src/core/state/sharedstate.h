@@ -58,7 +58,11 @@ struct SharedState
     bool GroupLoaded = false;
     bool UpdateCheckDue = false;
     bool CountryDialogOpen = false;
-    bool BuyItNowSeen = false;
+    // List operations under way (the tick's fetches, update passes, checks, captures). Busy is a plain flag
+    // that a tick clears at its end; it does so only when none of these is waiting further down the stack.
+    int ListWork = 0;
+    // An update pass is under way; a second one does not start inside it.
+    bool PassRunning = false;
 
     // Tick and attempt counters.
     qint32 SnipeTicks = 0;
@@ -69,6 +73,9 @@ struct SharedState
     int SyncAttempts = 0;
     int FetchAttempts = 0;
     qint16 ItemCount = 0;
+    // Valid item pages in a row from which no title could be read, and whether that run was reported.
+    int UnreadablePages = 0;
+    bool SiteChangeReported = false;
 
     // Numbers caught while the list was busy; slot 1 is the oldest (index 0 here).
     static constexpr int PendingSlots = 100;
@@ -76,7 +83,7 @@ struct SharedState
     qint16 PendingCount = 0;
 
     // Limits and fixed texts.
-    qint16 MaxItems = 0;
+    qint16 MaxItems = 100;
     qint16 MaxGroups = 0;
     qint16 GroupCount = 0;
     QString CaptionPrefix;
@@ -90,10 +97,6 @@ struct SharedState
 
     // The page being read.
     QString PageText;
-    QString Marker;
-    double MarkerPos = 0;
-    qint16 ScanPos = 0;
-    QString PageUrl;
     QString UpdatePageUrl;
 
     // Paths, names and choices.
