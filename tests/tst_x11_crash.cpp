@@ -88,6 +88,7 @@ private slots:
     void saveAfterUpdatePass();
     void groupManagerWrites();
     void startOnDamagedFiles();
+    void failedClosingSaveIsShown();
 
 private:
     // A profile of an earlier run with rows of the site's auctions; the item numbers in the list.
@@ -312,6 +313,28 @@ void TestCrash::startOnDamagedFiles()
     const ConfigRecord saved = UnpackConfig(ReadRecordFile(data + ConfigFileName));
     QVERIFY(saved.WindowWidth <= 1280 * 15 && saved.WindowHeight <= 1024 * 15);
     CheckIntact(profile, numbers);
+}
+
+void TestCrash::failedClosingSaveIsShown()
+{
+    TestProfile profile;
+    SettingsStore settings;
+    Prepare(profile, settings, 3, 5000, 240);
+    const QString data = profile.DataPath();
+    QProcess talvon;
+    StartAndWait(talvon, profile);
+    // The group file's place is taken by a folder: the closing save cannot replace it.
+    const QByteArray before = TestProfile::ReadFile(data + GroupFileName(0));
+    QVERIFY(QFile::rename(data + GroupFileName(0), data + u"kept.bin"_s));
+    QVERIFY(QDir().mkpath(data + GroupFileName(0) + u"/x"_s));
+    ::kill(static_cast<pid_t>(talvon.processId()), SIGTERM);
+    // The message names the file; the program ends once it is answered.
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Talvon$"_s).isEmpty(), 20000);
+    QVERIFY(PressReturn());
+    QVERIFY(talvon.waitForFinished(15000));
+    QCOMPARE(talvon.exitCode(), 0);
+    QVERIFY(TestProfile::ReadFile(data + u"ErrorLog.txt"_s).contains(" in module: Save Data Data: \r\n"));
+    QCOMPARE(TestProfile::ReadFile(data + u"kept.bin"_s), before);
 }
 
 int main(int argc, char** argv)
