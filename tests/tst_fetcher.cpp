@@ -136,8 +136,7 @@ void TestFetcher::systemProxy()
     // A name that only the proxy can answer for: reaching a page at all shows the request went through it.
     const QString page = fetcher.FetchPage(u"http://auctions.proxy-test.invalid"_s + ItemPath);
     QCOMPARE(page, u"<html><body>communityitem, by way of the proxy</body></html>"_s);
-    QCOMPARE(proxy.requestLines,
-             QStringList{u"GET http://auctions.proxy-test.invalid"_s + ItemPath + u" HTTP/1.1"_s});
+    QCOMPARE(proxy.requestLines, QStringList{u"GET http://auctions.proxy-test.invalid"_s + ItemPath + u" HTTP/1.1"_s});
 
     // This machine's own addresses go direct, as the local site's tests need.
     proxy.requestLines.clear();

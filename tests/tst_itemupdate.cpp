@@ -116,8 +116,8 @@ void TestItemUpdate::rowFoundAgainAfterFetch()
     h.ctx().state.SortColumn = Col::ItemNumber; // no re-sort by the update itself
     if (known)
         h.AddAuction(110000000102, 3600 * 3, 3, false, u"Wanted lot"_s);
-    const std::array<QString, WatchListModel::ColumnCount> other{u"110000000103"_s, u"Neighbour"_s, u"$5.00"_s,
-                                                                 u"1"_s, u"x"_s, u"x"_s};
+    const std::array<QString, WatchListModel::ColumnCount> other{
+        u"110000000103"_s, u"Neighbour"_s, u"$5.00"_s, u"1"_s, u"x"_s, u"x"_s};
     list.AppendRow({u"110000000101"_s, u"First"_s, u"$1.00"_s, u"1"_s, u"x"_s, u"x"_s});
     list.AppendRow({u"110000000102"_s, u"Old title"_s, u"$1.00"_s, u"1"_s, u"x"_s, u"x"_s});
     list.AppendRow(other);

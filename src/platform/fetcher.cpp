@@ -136,8 +136,8 @@ QString PageFetcher::FetchPage(const QString& address)
         if (result == Result::Ok || result == Result::HttpError)
             text = DecodeBody(body, CharsetOf(*reply));
         if (result != Result::Ok)
-            qCWarning(lcNet).nospace() << "fetch of " << address << " failed: " << ResultName(result)
-                                       << " (status " << status << ", " << reply->errorString() << ")";
+            qCWarning(lcNet).nospace() << "fetch of " << address << " failed: " << ResultName(result) << " (status "
+                                       << status << ", " << reply->errorString() << ")";
         m_executing = false;
         reply->deleteLater();
         loop.quit();

@@ -306,7 +306,6 @@ std::optional<Money> ParseCurrency(QStringView text, QStringView siteSymbol)
     return negative ? -amount : amount;
 }
 
-
 void SetDisplayCurrency(const QString& symbol)
 {
     DisplaySymbol() = symbol;

@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
                                           u"0"_s);
     const QCommandLineOption faultOption(u"fault"_s,
                                          u"Fault for every request: none, hang, reset, http500, empty, huge, "
-                                         "invalid-bytes, trickle, slow."_s,
+                                         "invalid-bytes, trickle, slow, not-found."_s,
                                          u"mode"_s, u"none"_s);
     const QCommandLineOption itemFaultOption(u"fault-item"_s, u"Fault for one auction (repeatable)."_s,
                                              u"number=mode"_s);
