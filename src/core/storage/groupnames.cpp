@@ -6,6 +6,7 @@
 
 #include "core/state/context.h"
 #include "core/state/services.h"
+#include "platform/pause.h"
 #include "platform/textcodec.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/renumber.h"
@@ -86,7 +87,7 @@ FileError WriteGroupNames(AppContext& ctx, const QStringList& names, int pauseMs
             file.cancelWriting();
             return FileError::WriteFailed;
         }
-        LetEventsRun();
+        RunPendingEvents();
     }
     return file.commit() ? FileError::None : FileError::WriteFailed;
 }

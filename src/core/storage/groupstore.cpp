@@ -20,6 +20,7 @@
 #include "core/storage/savewatch.h"
 #include "core/storage/settings.h"
 #include "core/storage/storagefiles.h"
+#include "platform/pause.h"
 #include "platform/logging.h"
 #include "platform/placement.h"
 #include "platform/prompts.h"
@@ -289,13 +290,13 @@ bool SaveGroup(AppContext& ctx)
         else
             qCWarning(lcStorage) << "row" << row << "has no item number and is not saved:"
                                  << ctx.list->Text(row, WatchListModel::ItemNumber);
-        LetEventsRun();
+        RunPendingEvents();
     }
     file.write(ClosingBlock());
     if (!file.commit())
         return fail(FileError::WriteFailed, groupPath, file.errorString());
 
-    LetEventsRun();
+    RunPendingEvents();
 
     const QRect placement = ctx.shell->WindowPlacementTwips();
     if (placement.left() > 0 && placement.top() > 0) {

@@ -13,6 +13,7 @@
 #include "core/storage/groupfile.h"
 #include "core/storage/settings.h"
 #include "core/storage/storagefiles.h"
+#include "platform/pause.h"
 #include "platform/logging.h"
 #include "platform/recordfile.h"
 #include "platform/textcodec.h"
@@ -122,6 +123,6 @@ void ConvertLegacyItems(AppContext& ctx)
     for (int number = 0; number <= LastLegacyNumber; ++number) {
         if (QFile::exists(DataFile(ctx, LegacyFileName(number))) && !ConvertFile(ctx, number))
             return;
-        LetEventsRun();
+        RunPendingEvents();
     }
 }

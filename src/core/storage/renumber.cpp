@@ -14,6 +14,7 @@
 #include "core/storage/groupnames.h"
 #include "core/storage/settings.h"
 #include "core/storage/storagefiles.h"
+#include "platform/pause.h"
 #include "platform/logging.h"
 
 namespace {
@@ -71,7 +72,7 @@ void FinishJournal(AppContext& ctx, const Journal& j)
         } else {
             QFile::remove(target);
         }
-        LetEventsRun();
+        RunPendingEvents();
     }
     QFile::remove(DataFile(ctx, GroupFileName(j.last)));
     const QString names = DataFile(ctx, GroupNamesFileName);
@@ -116,7 +117,7 @@ void RenumberGroupFiles(AppContext& ctx, int k)
             RemovePrepared(ctx);
             return;
         }
-        LetEventsRun();
+        RunPendingEvents();
     }
     const QString namesPath = DataFile(ctx, GroupNamesFileName);
     if (QFile::exists(namesPath)) {

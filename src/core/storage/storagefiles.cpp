@@ -13,12 +13,6 @@
 #include "platform/logging.h"
 #include "platform/prompts.h"
 
-void LetEventsRun()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 std::optional<QByteArray> ReadDataFile(const QString& path, qint64 limit, bool* tooLong)
 {
     QFile file(path);

@@ -8,10 +8,6 @@
 
 struct AppContext;
 
-// Handles the events that are waiting and returns at once. Loops over rows and files call it between steps so
-// the window stays responsive, without the sleep of a timed pause.
-void LetEventsRun();
-
 // The bytes of a data file, at most limit of them; no value when it cannot be opened. tooLong tells whether the
 // file held more.
 std::optional<QByteArray> ReadDataFile(const QString& path, qint64 limit, bool* tooLong = nullptr);
