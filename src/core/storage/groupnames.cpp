@@ -6,6 +6,7 @@
 
 #include "core/state/context.h"
 #include "core/state/services.h"
+#include "platform/logging.h"
 #include "platform/textcodec.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/settings.h"
@@ -68,38 +69,48 @@ FileError WriteGroupNames(AppContext& ctx, const QStringList& names, int pauseMs
 {
     const QString path = DataFile(ctx, GroupNamesFileName);
     if (names.isEmpty()) {
-        if (QFile::exists(path))
-            QFile::remove(path);
+        QFile file(path);
+        if (file.exists() && !file.remove())
+            qCWarning(lcStorage) << "group names: cannot delete" << path << file.errorString();
         PauseMs(ctx, pauseMs);
         return FileError::None;
     }
     // The old file stays until the new one is whole, so a failed write never leaves the groups unnamed.
     QSaveFile file(path);
     PauseMs(ctx, pauseMs);
+    const auto fail = [&file, &path](FileError error) {
+        qCWarning(lcStorage) << "group names not written to" << path << file.errorString();
+        file.cancelWriting();
+        return error;
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return FileError::OpenFailed;
+        return fail(FileError::OpenFailed);
     for (const QString& name : names) {
         const QByteArray record = PackGroupNames({name});
-        if (file.write(record) != record.size()) {
-            file.cancelWriting();
-            return FileError::WriteFailed;
-        }
+        if (file.write(record) != record.size())
+            return fail(FileError::WriteFailed);
         PauseMs(ctx, 10);
     }
-    return file.commit() ? FileError::None : FileError::WriteFailed;
+    if (!file.commit()) {
+        qCWarning(lcStorage) << "group names not written to" << path << file.errorString();
+        return FileError::WriteFailed;
+    }
+    return FileError::None;
 }
 
-void RemoveGroupItems(AppContext& ctx, int k)
+void RemoveGroupItems(AppContext& ctx, int k, int lastGroup)
 {
-    const QString removed = DataFile(ctx, GroupFileName(k));
-    if (QFile::exists(removed)) {
-        QFile::remove(removed);
+    QFile removed(DataFile(ctx, GroupFileName(k)));
+    if (removed.exists()) {
+        if (!removed.remove())
+            qCWarning(lcStorage) << "group items: cannot delete" << removed.fileName() << removed.errorString();
         PauseMs(ctx, 10);
     }
-    for (int i = k; i <= ctx.state.MaxGroups; ++i) {
-        const QString next = DataFile(ctx, GroupFileName(i + 1));
-        if (QFile::exists(next))
-            QFile::rename(next, DataFile(ctx, GroupFileName(i)));
+    const int last = qMax(lastGroup, ctx.state.MaxGroups + 1);
+    for (int i = k; i < last; ++i) {
+        QFile next(DataFile(ctx, GroupFileName(i + 1)));
+        if (next.exists() && !next.rename(DataFile(ctx, GroupFileName(i))))
+            qCWarning(lcStorage) << "group items: cannot renumber" << next.fileName() << next.errorString();
         PauseMs(ctx, 10);
     }
 }
