@@ -14,6 +14,7 @@
 #include "core/storage/groupstore.h"
 #include "core/storage/settings.h"
 #include "coreharness.h"
+#include "logcapture.h"
 #include "platform/recordfile.h"
 #include "platform/regional.h"
 
@@ -126,6 +127,7 @@ private slots:
     void fitGroupName_data();
     void fitGroupName();
     void namesKeepTheirBytes();
+    void nameFileFailuresAreLogged();
 };
 
 void TestGroupRules::opening_data()
@@ -502,6 +504,19 @@ void TestGroupRules::namesKeepTheirBytes()
     GroupList groups = OpenGroupManager(h.ctx);
     CloseGroupManager(h.ctx, groups);
     QCOMPARE(TestProfile::ReadFile(h.Data(GroupNamesFileName)), NameRecords({u"Caf\u00e9"_s, u"Books"_s}));
+}
+
+void TestGroupRules::nameFileFailuresAreLogged()
+{
+    CoreHarness h;
+    // A data folder that cannot be made: the names cannot be written, and the terminal says so.
+    h.ctx.state.DataPath = u"/proc/talvon/Data/"_s;
+    LogCapture log;
+    QCOMPARE(WriteGroupNames(h.ctx, {u"Cameras"_s}, 0), FileError::OpenFailed);
+    const QStringList warnings = log.Of("talvon.storage", QtWarningMsg);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith(u"group names not written to \"/proc/talvon/Data/Talvon_grp.tvd\""_s),
+             qPrintable(warnings.first()));
 }
 
 QTEST_GUILESS_MAIN(TestGroupRules)

@@ -10,6 +10,7 @@
 #include "core/storage/optionsrules.h"
 #include "core/storage/settings.h"
 #include "coreharness.h"
+#include "logcapture.h"
 #include "localsite.h"
 #include "platform/recordfile.h"
 #include "platform/regional.h"
@@ -410,7 +411,14 @@ void TestOptionsRules::specialNumbers()
         QVERIFY(h.prompts.Asked().isEmpty());
         return;
     }
-    QCOMPARE(StoreOptions(h.ctx, form, loaded), std::optional(OptionsField(field)));
+    {
+        LogCapture log;
+        QCOMPARE(StoreOptions(h.ctx, form, loaded), std::optional(OptionsField(field)));
+        // The terminal records the refusal.
+        const QStringList notes = log.Of("talvon.settings", QtInfoMsg);
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().startsWith(u"options not saved: "_s), qPrintable(notes.first()));
+    }
     QCOMPARE(h.prompts.Asked(), QStringList{u"Talvon|"_s + message});
     QCOMPARE(h.prompts.AskedIcons().last(), Prompts::Icon::Warning);
     // Refused before anything changed.

@@ -358,14 +358,23 @@ void TestWindows::programEndClosesEveryWindow()
     QPointer<OptionsWindow> options = h.window->Options();
     h.window->AddItemCommand();
     QPointer<AddAuctionWindow> add = h.window->AddItemWindow();
-    QVERIFY(about && options && add);
+    h.window->ShowCountryWindow();
+    QPointer<CountryWindow> country = Shown<CountryWindow>();
+    h.window->GroupManagerCommand();
+    QPointer<GroupManagerWindow> manager = h.window->GroupManager();
+    manager->findChild<QPushButton*>(u"cmdAdd"_s)->click();
+    QPointer<GroupNameWindow> name = manager->NameWindow();
+    QVERIFY(about && options && add && country && manager && name);
 
     h.window->close();
     QCOMPARE(h.endProcessCalls, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(about.isNull() && options.isNull() && add.isNull(), 2000);
-    // The shutdown holds the timed work to the end; no window lets it go.
+    QTRY_VERIFY_WITH_TIMEOUT(about.isNull() && options.isNull() && add.isNull() && country.isNull() &&
+                                 manager.isNull() && name.isNull(),
+                             2000);
+    // The shutdown holds the timed work to the end; no window lets it go. The first-run wait ends.
     QVERIFY(h.ctx().state.Closing);
     QVERIFY(h.ctx().state.DialogOpen);
+    QVERIFY(!h.ctx().state.CountryDialogOpen);
     QVERIFY(!h.window->Watcher()->ViewerStarted());
 }
 

@@ -28,8 +28,11 @@ std::optional<QString> ReadGroupName(const QString& path, int k)
 QStringList ReadGroupNames(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            qCWarning(lcStorage) << "group names: cannot read" << path << file.errorString();
         return {};
+    }
     const QByteArray bytes = file.readAll();
     QStringList names;
     // A last record cut short still names a group, as it does for the caption.

@@ -70,13 +70,18 @@ OptionsForm LoadOptionsForm(AppContext& ctx)
     form.ProgramSpeed = QString::number(st.Config.ProgramSpeed);
     form.SyncAccuracySeconds = SignSpaced(QString::number(st.Config.SyncAccuracy / 1000.0, 'g', 15));
     form.ColourScheme = st.Config.ColourScheme >= 1 && st.Config.ColourScheme <= 5 ? st.Config.ColourScheme : 0;
+    if (form.ColourScheme == 0)
+        qCInfo(lcSettings) << "colour scheme" << st.Config.ColourScheme << "is not one of 1 to 5; Save stores 1";
     form.BrowserPath = st.Options.BrowserPath;
     form.SamplePath = st.AlertSound.SamplePath;
     form.Country = ReadOption(ctx, QStringLiteral("Country")) == u"UK" ? QStringLiteral("UK") : QStringLiteral("US");
     // A stored value beyond -12 to 12 has no entry; the list then chooses nothing.
-    const double zone = RoundHalfEven(LeadingNumber(ReadOption(ctx, QStringLiteral("TZONE"))));
+    const QString storedZone = ReadOption(ctx, QStringLiteral("TZONE"));
+    const double zone = RoundHalfEven(LeadingNumber(storedZone));
     if (zone >= FirstTimeZone && zone <= LastTimeZone)
         form.TimeZone = static_cast<int>(zone);
+    else
+        qCInfo(lcSettings) << "TZONE" << storedZone << "is beyond -12 to 12 hours; the list chooses none";
     form.ScreenAdjust = RoundHalfEven(LeadingNumber(ReadOption(ctx, QStringLiteral("SCREEN")))) == 1;
     return form;
 }
@@ -96,8 +101,8 @@ std::optional<OptionsField> StoreOptions(AppContext& ctx, const OptionsForm& for
     // garbage: the tick interval and the snipe counts are read as such everywhere.
     for (OptionsField field : {OptionsField::MaxSnipeItems, OptionsField::ProgramSpeed, OptionsField::SnipeSeconds}) {
         if (const auto message = RefusalFor(field, Text(form, field), Text(loaded, field))) {
-            qCInfo(lcSettings) << "options not saved: refused" << Text(form, field) << "for"
-                               << QString::fromUtf16(RuleOf(field).name);
+            qCInfo(lcSettings) << "options not saved:" << QString::fromUtf16(RuleOf(field).name) << "refuses"
+                               << Text(form, field);
             ctx.prompts->Message(*message, ProgramName, Prompts::Icon::Warning);
             return field;
         }
@@ -155,7 +160,7 @@ void StoreZoneAndScreen(AppContext& ctx, const OptionsForm& form)
         WriteOption(ctx, QStringLiteral("TZONE"), SignSpaced(QString::number(*form.TimeZone)));
         st.TimeZoneAdjust = static_cast<qint16>(*form.TimeZone);
     } else {
-        qCInfo(lcSettings) << "no time zone chosen: TZONE kept as" << ReadOption(ctx, QStringLiteral("TZONE"));
+        qCDebug(lcSettings) << "no time zone chosen: TZONE kept as" << ReadOption(ctx, QStringLiteral("TZONE"));
     }
 
     WriteOption(ctx, QStringLiteral("SCREEN"), form.ScreenAdjust ? QStringLiteral("1") : QStringLiteral("0"));
