@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The group manager and the new-name window: opening, the suggested name, adding, the group limit,
-// removing with the renumbering of item files, opening a group, closing, and the name file's byte limit.
+// The group manager and the new-name window as the user drives them: opening, the suggested name, adding,
+// the group limit, removing, opening a group, closing, and the name box's byte limit. The steps behind the
+// buttons are tested without the window in tst_grouprules.
 #include <QCursor>
 #include <QFile>
 #include <QLineEdit>
@@ -187,14 +188,9 @@ private slots:
     void maximumGroups();
     void openGroup_data();
     void openGroup();
-    void removeRefused_data();
-    void removeRefused();
     void removeRenumbers_data();
     void removeRenumbers();
-    void removingTheLastNameDeletesTheNameFile();
     void closeKeepsTheOpenGroup();
-    void fitGroupName_data();
-    void fitGroupName();
     void nameLimitInBytes();
 };
 
@@ -247,10 +243,9 @@ void TestGroupManager::suggestedName_data()
     QTest::addColumn<int>("removeRow");
     QTest::addColumn<QString>("suggested");
 
+    // The rule's cases are in tst_grouprules; here the name window shows the suggestion.
     const QStringList two{u"Group 1"_s, u"Group 2"_s};
-    QTest::newRow("after Group 1 and Group 2") << two << -1 << u"Group 3"_s;
     QTest::newRow("a removal does not lower the count") << two << 2 << u"Group 3"_s;
-    QTest::newRow("a taken name is passed") << QStringList{u"Group 1"_s, u"Group 3"_s} << -1 << u"Group 4"_s;
 }
 
 void TestGroupManager::suggestedName()
@@ -338,11 +333,11 @@ void TestGroupManager::maximumGroups()
     QCOMPARE(h.ctx().state.Config.GroupIndex, qint16(0));
     QCOMPARE(GroupShown(h), 0);
 
-    // Adding is not limited.
-    GroupNameWindow* nameWindow = ClickAdd(manager);
-    QCOMPARE(nameWindow->NameBox()->text(), u"Group 50"_s);
-    nameWindow->OkButton()->click();
-    QCOMPARE(Entries(manager).size(), 51);
+    // Adding is held at the limit too, with the same message, and no name window opens.
+    QVERIFY(!ClickAdd(manager));
+    QCOMPARE(h.prompts.Asked().size(), 2);
+    QCOMPARE(h.prompts.Asked().last(), u"Talvon|Maximum allowed groups reached, please remove unused groups"_s);
+    QCOMPARE(Entries(manager).size(), 50);
 
     // A double-click still opens the group.
     QListWidget* list = List(manager);
@@ -352,7 +347,7 @@ void TestGroupManager::maximumGroups()
     QCOMPARE(GroupIndexOnDisk(h), qint16(5));
     QCOMPARE(GroupShown(h), 5);
     QVERIFY(!h.ctx().state.DialogOpen);
-    QCOMPARE(NamesOnDisk(h.Data(GroupNamesFileName))->size(), 50);
+    QCOMPARE(NamesOnDisk(h.Data(GroupNamesFileName))->size(), 49);
 }
 
 void TestGroupManager::openGroup_data()
@@ -389,46 +384,6 @@ void TestGroupManager::openGroup()
     QCOMPARE(NamesOnDisk(h.Data(GroupNamesFileName)), std::optional(QStringList{u"Cameras"_s, u"Books"_s}));
 }
 
-void TestGroupManager::removeRefused_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QStringList>("asked");
-    QTest::addColumn<QList<int>>("icons");
-
-    QTest::newRow("Default") << 0 << QStringList{u"Talvon|You cannot delete the Default Group"_s}
-                             << QList<int>{int(Prompts::Icon::None)};
-    QTest::newRow("answered No") << 2 << QStringList{ConfirmRemove.arg(u"Books"_s)}
-                                 << QList<int>{int(Prompts::Icon::Question)};
-    QTest::newRow("nothing selected") << -1 << QStringList{} << QList<int>{};
-}
-
-void TestGroupManager::removeRefused()
-{
-    QFETCH(int, row);
-    QFETCH(QStringList, asked);
-    QFETCH(QList<int>, icons);
-
-    Harness h;
-    const QStringList names{u"Cameras"_s, u"Books"_s};
-    QVERIFY(Start(h, names, 1, {0, 1, 2}));
-    QPointer<GroupManagerWindow> manager = OpenManager(h);
-    SelectEntry(manager, row);
-    h.prompts.SetNextAnswer(Prompts::Answer::No);
-    Button(manager, u"cmdRemove"_s)->click();
-
-    QCOMPARE(h.prompts.Asked(), asked);
-    QList<int> shown;
-    for (Prompts::Icon icon : h.prompts.AskedIcons())
-        shown.append(int(icon));
-    QCOMPARE(shown, icons);
-    QCOMPARE(Entries(manager), QStringList{u"Default"_s} + names);
-    for (int group : {0, 1, 2})
-        QCOMPARE(GroupInFile(h.Data(GroupFileName(group))), group);
-    QCOMPARE(NamesOnDisk(h.Data(GroupNamesFileName)), std::optional(names));
-    QCOMPARE(h.ctx().state.Config.GroupIndex, qint16(1));
-    QCOMPARE(GroupShown(h), 1);
-}
-
 void TestGroupManager::removeRenumbers_data()
 {
     QTest::addColumn<int>("groupIndex");
@@ -438,11 +393,10 @@ void TestGroupManager::removeRenumbers_data()
     QTest::addColumn<QList<int>>("after");
     QTest::addColumn<int>("openAfter");
 
+    // The renumbering's cases are in tst_grouprules; here the window shows what is left.
     const QList<int> all{0, 1, 2, 3};
     QTest::newRow("the open group") << 2 << all << 2 << QList<int>{1, 3, -1} << 0;
     QTest::newRow("a group before the open one") << 3 << all << 1 << QList<int>{2, 3, -1} << 2;
-    QTest::newRow("a group after the open one") << 1 << all << 2 << QList<int>{1, 3, -1} << 1;
-    QTest::newRow("a group without item file") << 0 << QList<int>{0, 2, 3} << 1 << QList<int>{2, 3, -1} << 0;
 }
 
 void TestGroupManager::removeRenumbers()
@@ -498,22 +452,6 @@ void TestGroupManager::removeRenumbers()
     QVERIFY(!h.ctx().state.DialogOpen);
 }
 
-void TestGroupManager::removingTheLastNameDeletesTheNameFile()
-{
-    Harness h;
-    QVERIFY(Start(h, QStringList{u"Cameras"_s}, 0, {0, 1}));
-    QPointer<GroupManagerWindow> manager = OpenManager(h);
-    SelectEntry(manager, 1);
-    h.prompts.SetNextAnswer(Prompts::Answer::Yes);
-    Button(manager, u"cmdRemove"_s)->click();
-    QVERIFY(!QFile::exists(h.Data(GroupFileName(1))));
-    QVERIFY(!QFile::exists(h.Data(GroupNamesFileName)));
-
-    Button(manager, u"cmdClose"_s)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
-    QVERIFY(!QFile::exists(h.Data(GroupNamesFileName)));
-}
-
 void TestGroupManager::closeKeepsTheOpenGroup()
 {
     Harness h;
@@ -539,26 +477,6 @@ void TestGroupManager::closeKeepsTheOpenGroup()
     QCOMPARE(GroupIndexOnDisk(h), qint16(2));
     QCOMPARE(GroupShown(h), 2);
     QCOMPARE(NamesOnDisk(h.Data(GroupNamesFileName)), std::optional(names));
-}
-
-void TestGroupManager::fitGroupName_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("fitted");
-
-    const QString emoji = u"\U0001F6B2"_s; // four bytes, two UTF-16 units
-    QTest::newRow("126 ASCII kept") << QString(126, u'a') << QString(126, u'a');
-    QTest::newRow("127 ASCII cut") << QString(127, u'a') << QString(126, u'a');
-    QTest::newRow("two-byte characters") << QString(64, u'\u00e9') << QString(63, u'\u00e9');
-    QTest::newRow("a character that would straddle the end") << QString(125, u'a') + u'\u00e9' << QString(125, u'a');
-    QTest::newRow("surrogate pairs stay whole") << emoji.repeated(32) << emoji.repeated(31);
-}
-
-void TestGroupManager::fitGroupName()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, fitted);
-    QCOMPARE(FitGroupName(name), fitted);
 }
 
 void TestGroupManager::nameLimitInBytes()

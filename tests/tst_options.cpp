@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The options window: what it shows, what Save stores and starts, the views, the dialogs behind its
-// buttons, the refusal of unusable numbers, and the country change against the local auction site.
+// The options window: what its controls show, how Save, Cancel and the buttons are wired, the views, the
+// dialogs behind its buttons, a refused number, and the window out of sight during a country change. The
+// rules behind Save are tested without the window in tst_optionsrules.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include "ui/aboutwindow.h"
 #include "ui/optionswindow.h"
 #include "platform/recordfile.h"
+#include "platform/regional.h"
 #include "platform/twips.h"
 #include "siteharness.h"
 #include "core/storage/groupstore.h"
@@ -111,17 +113,13 @@ private slots:
     void windowPlacedAndPainted();
     void saveStoresEverything();
     void unlistedIntervalKept();
-    void accuracyInSeconds_data();
-    void accuracyInSeconds();
     void timeZone_data();
     void timeZone();
     void browse_data();
     void browse();
     void soundAndDefaultButtons();
     void viewsMoreAndLess();
-    void clipboardWatcherFollowsOption();
-    void specialNumbers_data();
-    void specialNumbers();
+    void refusedNumberKeepsTheWindow();
     void cancelAndEscapeSaveNothing();
     void aboutOpensWithoutClosing();
     void countryChangeSynchronisesAndUpdates();
@@ -315,39 +313,6 @@ void TestOptions::unlistedIntervalKept()
     QCOMPARE(UnpackOptions(ReadRecordFile(h.Data(OptionsFileName))).UpdateMinutes, qint16(3));
 }
 
-void TestOptions::accuracyInSeconds_data()
-{
-    QTest::addColumn<int>("storedMs");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("savedMs");
-    QTest::newRow("blank and 3") << 3000 << u" 3"_s << QString() << 3000;
-    QTest::newRow("a fraction") << 2500 << u" 2.5"_s << QString() << 2500;
-    QTest::newRow("negative: no blank") << -1500 << u"-1.5"_s << QString() << -1500;
-    QTest::newRow("typed 2.5") << 3000 << u" 3"_s << u"2.5"_s << 2500;
-    QTest::newRow("leading number only") << 3000 << u" 3"_s << u"4 secs"_s << 4000;
-    QTest::newRow("no number saves 0") << 3000 << u" 3"_s << u"fast"_s << 0;
-}
-
-void TestOptions::accuracyInSeconds()
-{
-    QFETCH(int, storedMs);
-    QFETCH(QString, shown);
-    QFETCH(QString, typed);
-    QFETCH(int, savedMs);
-    Harness h;
-    LoadWindow(h);
-    h.ctx().state.Config.SyncAccuracy = storedMs;
-    OptionsWindow* options = Open(h);
-    QLineEdit* accuracy = Text(options, u"txtAccuracy"_s);
-    QCOMPARE(accuracy->text(), shown);
-    if (!typed.isNull())
-        accuracy->setText(typed);
-    SaveAndClose(options);
-    QCOMPARE(h.ctx().state.Config.SyncAccuracy, savedMs);
-    QCOMPARE(UnpackConfig(ReadRecordFile(h.Data(ConfigFileName))).SyncAccuracy, savedMs);
-}
-
 void TestOptions::timeZone_data()
 {
     QTest::addColumn<QString>("stored");
@@ -358,7 +323,8 @@ void TestOptions::timeZone_data()
     QTest::newRow("blank and 2") << u" 2"_s << QString() << 14 << u" 2"_s << 2;
     QTest::newRow("-12, the first entry") << u"-12"_s << QString() << 0 << u"-12"_s << -12;
     QTest::newRow("2.5 rounds to the even 2") << u"2.5"_s << QString() << 14 << u" 2"_s << 2;
-    QTest::newRow("typed text selects nothing") << u"-3"_s << u"+5"_s << 9 << u"-13"_s << -13;
+    // Typed text chooses no entry, and the stored value stays (never -13 hours).
+    QTest::newRow("typed text selects nothing") << u"-3"_s << u"+5"_s << 9 << u"-3"_s << -3;
 }
 
 void TestOptions::timeZone()
@@ -371,6 +337,8 @@ void TestOptions::timeZone()
     Harness h;
     LoadWindow(h);
     h.settings.Write(AppTavo, u"OPTIONS"_s, u"TZONE"_s, stored);
+    // As the group load leaves it.
+    h.ctx().state.TimeZoneAdjust = ToInt16(LeadingNumber(stored)).value_or(0);
     OptionsWindow* options = Open(h);
     QComboBox* zone = List(options, u"cboTZone"_s);
     QCOMPARE(zone->count(), 25);
@@ -484,96 +452,30 @@ void TestOptions::viewsMoreAndLess()
     options->deleteLater();
 }
 
-void TestOptions::clipboardWatcherFollowsOption()
+void TestOptions::refusedNumberKeepsTheWindow()
 {
+    // The rules of the three boxes are tested in tst_optionsrules; here the window shows a refusal.
     Harness h;
     LoadWindow(h);
-    QVERIFY(h.window->Watcher()->ViewerStarted());
-
-    OptionsWindow* options = Open(h);
-    QVERIFY(Check(options, u"ChkClip"_s)->isChecked());
-    Check(options, u"ChkClip"_s)->setChecked(false);
-    SaveAndClose(options);
-    QVERIFY(!h.window->Watcher()->ViewerStarted());
-    QVERIFY(!h.ctx().state.Options.ClipboardActive);
-    QVERIFY(!UnpackOptions(ReadRecordFile(h.Data(OptionsFileName))).ClipboardActive);
-
-    options = Open(h);
-    QVERIFY(!Check(options, u"ChkClip"_s)->isChecked());
-    Check(options, u"ChkClip"_s)->setChecked(true);
-    SaveAndClose(options);
-    QVERIFY(h.window->Watcher()->ViewerStarted());
-    QVERIFY(h.ctx().state.Options.ClipboardActive);
-}
-
-void TestOptions::specialNumbers_data()
-{
-    QTest::addColumn<QString>("box");
-    QTest::addColumn<int>("stored");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("saved"); // -1: refused
-    QTest::addColumn<QString>("message");
-
-    const QString snipe = u"Snipe Mode Time (Secs) must be a whole number from 0 to 32767."_s;
-    const QString maxSnipe = u"Maximum Snipe Mode Items must be a whole number from 0 to 32767."_s;
-    const QString speed = u"Program Speed must be a whole number from 100 to 32767."_s;
-    QTest::newRow("snipe 7.5 rounds to 8") << u"txtSnipeTime"_s << 5 << u"7.5"_s << 8 << QString();
-    QTest::newRow("max snipe with blanks") << u"txtMaxSnipe"_s << 8 << u" 4 "_s << 4 << QString();
-    QTest::newRow("speed 32767") << u"txtProgSpeed"_s << 5000 << u"32767"_s << 32767 << QString();
-    QTest::newRow("speed 100") << u"txtProgSpeed"_s << 5000 << u"100"_s << 100 << QString();
-    QTest::newRow("snipe without a number") << u"txtSnipeTime"_s << 5 << u"ten"_s << -1 << snipe;
-    QTest::newRow("snipe empty") << u"txtSnipeTime"_s << 5 << QString() << -1 << snipe;
-    QTest::newRow("snipe negative") << u"txtSnipeTime"_s << 5 << u"-1"_s << -1 << snipe;
-    QTest::newRow("snipe number then text") << u"txtSnipeTime"_s << 5 << u"5s"_s << -1 << snipe;
-    QTest::newRow("max snipe beyond 16 bits") << u"txtMaxSnipe"_s << 8 << u"32768"_s << -1 << maxSnipe;
-    QTest::newRow("max snipe 32767.5 rounds out") << u"txtMaxSnipe"_s << 8 << u"32767.5"_s << -1 << maxSnipe;
-    QTest::newRow("speed 99") << u"txtProgSpeed"_s << 5000 << u"99"_s << -1 << speed;
-    QTest::newRow("speed 0") << u"txtProgSpeed"_s << 5000 << u"0"_s << -1 << speed;
-    // A value an older file held goes back untouched while the box is not edited.
-    QTest::newRow("unchanged stored speed 50 kept") << u"txtProgSpeed"_s << 50 << u"50"_s << 50 << QString();
-}
-
-void TestOptions::specialNumbers()
-{
-    QFETCH(QString, box);
-    QFETCH(int, stored);
-    QFETCH(QString, typed);
-    QFETCH(int, saved);
-    QFETCH(QString, message);
-    Harness h;
-    LoadWindow(h);
-    SharedState& st = h.ctx().state;
-    qint16* field = box == u"txtSnipeTime"  ? &st.Options.SnipeSeconds
-                    : box == u"txtMaxSnipe" ? &st.Config.MaxSnipeItems
-                                            : &st.Config.ProgramSpeed;
-    *field = static_cast<qint16>(stored);
-    const QByteArray optionsFile = TestProfile::ReadFile(h.Data(OptionsFileName));
     const QByteArray configFile = TestProfile::ReadFile(h.Data(ConfigFileName));
     OptionsWindow* options = Open(h);
     Check(options, u"chkRemove"_s)->setChecked(true);
-    Text(options, box)->setText(typed);
-    const int asked = h.prompts.Asked().size();
-
-    if (saved >= 0) {
-        SaveAndClose(options);
-        QCOMPARE(*field, qint16(saved));
-        QCOMPARE(h.prompts.Asked().size(), asked);
-        return;
-    }
+    QLineEdit* speed = Text(options, u"txtProgSpeed"_s);
+    speed->setText(u"99"_s);
     Button(options, u"cmdOK"_s)->click();
-    QCOMPARE(h.prompts.Asked().mid(asked), QStringList{u"Talvon|"_s + message});
+    QCOMPARE(h.prompts.Asked(), QStringList{u"Talvon|Program Speed must be a whole number from 100 to 32767."_s});
     QCOMPARE(h.prompts.AskedIcons().last(), Prompts::Icon::Warning);
     QVERIFY(options->isVisible());
-    QCOMPARE(*field, qint16(stored));
-    QVERIFY(!st.Options.RemoveEnded);
-    QCOMPARE(TestProfile::ReadFile(h.Data(OptionsFileName)), optionsFile);
+    QCOMPARE(options->focusWidget(), speed);
+    QCOMPARE(speed->selectedText(), u"99"_s);
+    QCOMPARE(h.ctx().state.Config.ProgramSpeed, qint16(5000));
+    QVERIFY(!h.ctx().state.Options.RemoveEnded);
     QCOMPARE(TestProfile::ReadFile(h.Data(ConfigFileName)), configFile);
-    QVERIFY(!h.settings.Contains(AppTavo, u"OPTIONS"_s, u"TZONE"_s));
     // Put right, the same window saves.
-    Text(options, box)->setText(u"200"_s);
+    speed->setText(u"200"_s);
     SaveAndClose(options);
-    QCOMPARE(*field, qint16(200));
-    QVERIFY(st.Options.RemoveEnded);
+    QCOMPARE(h.ctx().state.Config.ProgramSpeed, qint16(200));
+    QVERIFY(h.ctx().state.Options.RemoveEnded);
 }
 
 void TestOptions::cancelAndEscapeSaveNothing()

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The new-version check against the local auction site's version page, run by the start-up tick and the
 // ticks after it.
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
 #include "auctionsite.h"
@@ -9,6 +12,7 @@
 #include "localsite.h"
 #include "core/monitor/cycle.h"
 #include "core/storage/settings.h"
+#include "ui/widgetprompts.h"
 
 using namespace Qt::StringLiterals;
 using auctionsite::FaultMode;
@@ -16,7 +20,7 @@ using auctionsite::FaultMode;
 namespace {
 
 const QString VersionPath = u"/talvon/update.htm"_s;
-const QString Announce175 = u"Update Alert|Version 1.7.5 is now available for download.\rCurrent version is 1.7.4"_s;
+const QString Announce175 = u"Update Alert|Version 1.7.5 is now available for download.\nCurrent version is 1.7.4"_s;
 
 // A main window whose hosts all point at a local site announcing the given version. Loading it runs the
 // first tick, and with it the first check; Timer1 is stopped so the test drives the later ticks.
@@ -66,6 +70,7 @@ private slots:
     void unreachablePageStaysDue_data();
     void unreachablePageStaysDue();
     void busyFetcherLeavesCheckDue();
+    void alertShowsTwoLines();
 };
 
 void TestUpdateCheck::firstAnswerDecides_data()
@@ -75,7 +80,7 @@ void TestUpdateCheck::firstAnswerDecides_data()
 
     QTest::newRow("newer") << u"1.7.5"_s << Announce175;
     QTest::newRow("newest possible") << u"9.9.9"_s
-                                     << u"Update Alert|Version 9.9.9 is now available for download.\r"
+                                     << u"Update Alert|Version 9.9.9 is now available for download.\n"
                                         "Current version is 1.7.4"_s;
     QTest::newRow("same") << u"1.7.4"_s << QString();
     QTest::newRow("older, leading zero") << u"0.9.9"_s << QString();
@@ -176,6 +181,34 @@ void TestUpdateCheck::busyFetcherLeavesCheckDue()
 
     CheckForUpdate(h.ctx());
     QCOMPARE(h.prompts.Asked(), QStringList{Announce175});
+}
+
+void TestUpdateCheck::alertShowsTwoLines()
+{
+    MakerSite h(u"1.7.5"_s);
+    QCOMPARE(h.prompts.Asked().size(), 1);
+    const QString text = h.prompts.Asked().first().section(u'|', 1);
+
+    // The program's own message box, as the user sees it: the second line stands below the first.
+    int lines = 0;
+    QString shown;
+    QTimer::singleShot(0, h.window.get(), [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+        QVERIFY(label);
+        shown = label->text();
+        // Drawn as a plain label draws it (desktop styles that do not make message text selectable do), a
+        // lone carriage return is a blank and the two lines run into one.
+        QLabel plain(shown);
+        plain.setFont(label->font());
+        const int spacing = QFontMetrics(label->font()).lineSpacing();
+        lines = (plain.sizeHint().height() + spacing / 2) / spacing;
+        box->accept();
+    });
+    WidgetPrompts(nullptr).Message(text, u"Update Alert"_s, Prompts::Icon::Information);
+    QCOMPARE(shown, text);
+    QCOMPARE(lines, 2);
 }
 
 QTEST_MAIN(TestUpdateCheck)

@@ -1,16 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's layout and header clicks, the About and country windows, and the alert sound's fallback.
+// The main window's layout and header clicks, the About and country windows, every small window closed by
+// the window manager and at the program's end, and the alert sound's fallback.
+#include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "core/state/watchlistmodel.h"
 #include "ui/aboutwindow.h"
+#include "ui/addauctionwindow.h"
+#include "ui/clipboardwatcher.h"
 #include "ui/countrywindow.h"
+#include "ui/groupmanagerwindow.h"
+#include "ui/optionswindow.h"
+#include "ui/widgetprompts.h"
 #include "harness.h"
 #include "core/monitor/cycle.h"
 #include "ui/qtsound.h"
@@ -30,8 +42,53 @@ private slots:
     void aboutWindowHoldsBackTheTick();
     void countryWindow_data();
     void countryWindow();
+    void windowManagerClose_data();
+    void windowManagerClose();
+    void programEndClosesEveryWindow();
     void soundFallsBackToBeep();
 };
+
+namespace {
+
+// A close asked for by the window manager (its close button, Alt+F4, the task bar): the event the platform
+// plugin raises for WM_DELETE_WINDOW, delivered at once. False when the window has no native window to close;
+// whether the window takes the close at once is the window's affair.
+bool CloseFromWindowManager(QWidget* window)
+{
+    if (!window->windowHandle())
+        return false;
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window->windowHandle());
+    return true;
+}
+
+template <typename T> T* Shown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<T*>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// A loaded main window with its tick stopped and one row that a tick counts down.
+void LoadWithRow(Harness& h)
+{
+    h.SeedSettings();
+    QVERIFY(h.window->Load());
+    h.window->Timer1()->stop();
+    h.ctx().list->AppendRow(
+        {u"110000000401"_s, u"Lot"_s, u"$1.00"_s, u"1"_s, u"old"_s, FormatGeneralDate(h.clock.Now().addSecs(7200))});
+}
+
+// Whether the timed work runs: a tick counts the row down.
+bool Monitoring(Harness& h)
+{
+    h.ctx().list->SetText(0, Col::TimeRemaining, u"old"_s);
+    Tick(h.ctx());
+    return h.ctx().list->Text(0, Col::TimeRemaining) != u"old"_s;
+}
+
+} // namespace
 
 void TestWindows::layoutOnResize_data()
 {
@@ -174,6 +231,161 @@ void TestWindows::countryWindow()
     // The window does not set the program's country itself.
     QVERIFY(h.ctx().state.Country.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 2000);
+}
+
+void TestWindows::windowManagerClose_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"About", "Country", "Add Item", "Group Manager", "new-group name", "Options",
+                               "input box"})
+        QTest::newRow(window) << QString::fromLatin1(window);
+}
+
+void TestWindows::windowManagerClose()
+{
+    QFETCH(QString, window);
+    Harness h;
+    LoadWithRow(h);
+    SharedState& st = h.ctx().state;
+    QVERIFY(Monitoring(h));
+    QVERIFY(h.window->Watcher()->ViewerStarted());
+
+    if (window == u"About"_s) {
+        QPointer<AboutWindow> about = h.window->ShowAboutWindow();
+        QVERIFY(st.DialogOpen);
+        QVERIFY(!Monitoring(h));
+        // Escape does nothing: the window and its hold stay.
+        QTest::keyClick(about, Qt::Key_Escape);
+        QVERIFY(about->isVisible());
+        QVERIFY(st.DialogOpen);
+        QVERIFY(CloseFromWindowManager(about));
+        QTRY_VERIFY_WITH_TIMEOUT(about.isNull(), 2000);
+        QVERIFY(!st.DialogOpen);
+        QVERIFY(Monitoring(h));
+        // It opens again, and holds again.
+        about = h.window->ShowAboutWindow();
+        QVERIFY(st.DialogOpen);
+        about->OkButton()->click();
+        QVERIFY(!st.DialogOpen);
+    } else if (window == u"Country"_s) {
+        h.window->ShowCountryWindow();
+        QPointer<CountryWindow> country = Shown<CountryWindow>();
+        QVERIFY(country);
+        QVERIFY(st.CountryDialogOpen);
+        QTest::keyClick(country, Qt::Key_Escape);
+        QVERIFY(st.CountryDialogOpen);
+        QVERIFY(CloseFromWindowManager(country));
+        QTRY_VERIFY_WITH_TIMEOUT(country.isNull(), 2000);
+        // The first-run wait ends; no country was chosen, so none is stored and the load takes the US site.
+        QVERIFY(!st.CountryDialogOpen);
+        QVERIFY(!h.settings.Contains(AppTavo, u"OPTIONS"_s, u"COUNTRY"_s));
+    } else if (window == u"Add Item"_s) {
+        h.window->AddItemCommand();
+        QPointer<AddAuctionWindow> add = h.window->AddItemWindow();
+        QVERIFY(add && add->isVisible());
+        QVERIFY(!h.window->Watcher()->ViewerStarted());
+        add->NumberBox()->setText(u"1100000004"_s);
+        QVERIFY(CloseFromWindowManager(add));
+        QTRY_VERIFY_WITH_TIMEOUT(add.isNull(), 2000);
+        // As Cancel: the watcher watches again and nothing is added.
+        QVERIFY(h.window->Watcher()->ViewerStarted());
+        QCOMPARE(h.ctx().list->RowCount(), 1);
+    } else if (window == u"Group Manager"_s || window == u"new-group name"_s) {
+        h.window->GroupManagerCommand();
+        QPointer<GroupManagerWindow> manager = h.window->GroupManager();
+        QVERIFY(manager && manager->isVisible());
+        QVERIFY(st.DialogOpen);
+        QVERIFY(!Monitoring(h));
+        if (window == u"new-group name"_s) {
+            manager->findChild<QPushButton*>(u"cmdAdd"_s)->click();
+            QPointer<GroupNameWindow> name = manager->NameWindow();
+            QVERIFY(name && name->isVisible());
+            QVERIFY(CloseFromWindowManager(name));
+            QTRY_VERIFY_WITH_TIMEOUT(name.isNull(), 2000);
+            // As Cancel: no group is added, and the manager goes on holding and answering.
+            QCOMPARE(manager->findChild<QListWidget*>(u"lstGroups"_s)->count(), 1);
+            QVERIFY(manager->isVisible());
+            QVERIFY(st.DialogOpen);
+            manager->findChild<QPushButton*>(u"cmdAdd"_s)->click();
+            QVERIFY(manager->NameWindow() && manager->NameWindow()->isVisible());
+        }
+        QVERIFY(CloseFromWindowManager(manager));
+        // As Close: the names are written, the window goes and the hold ends.
+        QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
+        QVERIFY(!st.DialogOpen);
+        QVERIFY(Monitoring(h));
+        QCOMPARE(h.ctx().state.Config.GroupIndex, qint16(0));
+        h.window->GroupManagerCommand();
+        QVERIFY(h.window->GroupManager() && h.window->GroupManager()->isVisible());
+        h.window->GroupManager()->findChild<QPushButton*>(u"cmdClose"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!h.window->GroupManager(), 5000);
+    } else if (window == u"Options"_s) {
+        const QByteArray optionsFile = TestProfile::ReadFile(h.Data(OptionsFileName));
+        h.window->OptionsCommand();
+        QPointer<OptionsWindow> options = h.window->Options();
+        QVERIFY(options && options->isVisible());
+        options->findChild<QCheckBox*>(u"chkRemove"_s)->setChecked(true);
+        QVERIFY(CloseFromWindowManager(options));
+        QTRY_VERIFY_WITH_TIMEOUT(options.isNull(), 2000);
+        // As Cancel: nothing is stored, and the command opens a new window.
+        QVERIFY(!st.Options.RemoveEnded);
+        QCOMPARE(TestProfile::ReadFile(h.Data(OptionsFileName)), optionsFile);
+        QVERIFY(h.window->isEnabled());
+        h.window->OptionsCommand();
+        QVERIFY(h.window->Options() && h.window->Options()->isVisible());
+        h.window->Options()->findChild<QPushButton*>(u"cmdExit"_s)->click();
+    } else {
+        // The input box of "Add Seller Items", as the desktop shows it.
+        WidgetPrompts boxes(h.window.get());
+        h.ctx().prompts = &boxes;
+        bool closed = false;
+        QTimer::singleShot(0, h.window.get(), [&closed] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            box->setTextValue(u"someseller"_s);
+            closed = CloseFromWindowManager(box);
+        });
+        h.window->AddSellerCommand();
+        h.ctx().prompts = &h.prompts;
+        QVERIFY(closed);
+        // As Cancel: nothing is asked of the site or stored.
+        QVERIFY(!h.settings.Contains(AppTavo, u"OPTIONS"_s, u"LSTUSR0"_s));
+        QCOMPARE(h.ctx().list->RowCount(), 1);
+        QVERIFY(!st.Busy);
+    }
+    QVERIFY(!st.DialogOpen);
+    QVERIFY(!st.CountryDialogOpen);
+    QVERIFY(h.window->Watcher()->ViewerStarted());
+    QVERIFY(Monitoring(h));
+}
+
+void TestWindows::programEndClosesEveryWindow()
+{
+    Harness h;
+    LoadWithRow(h);
+    QPointer<AboutWindow> about = h.window->ShowAboutWindow();
+    h.window->OptionsCommand();
+    QPointer<OptionsWindow> options = h.window->Options();
+    h.window->AddItemCommand();
+    QPointer<AddAuctionWindow> add = h.window->AddItemWindow();
+    h.window->ShowCountryWindow();
+    QPointer<CountryWindow> country = Shown<CountryWindow>();
+    h.window->GroupManagerCommand();
+    QPointer<GroupManagerWindow> manager = h.window->GroupManager();
+    manager->findChild<QPushButton*>(u"cmdAdd"_s)->click();
+    QPointer<GroupNameWindow> name = manager->NameWindow();
+    QVERIFY(about && options && add && country && manager && name);
+
+    h.window->close();
+    QCOMPARE(h.endProcessCalls, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(about.isNull() && options.isNull() && add.isNull() && country.isNull() &&
+                                 manager.isNull() && name.isNull(),
+                             2000);
+    // The shutdown holds the timed work to the end; no window lets it go. The first-run wait ends.
+    QVERIFY(h.ctx().state.Closing);
+    QVERIFY(h.ctx().state.DialogOpen);
+    QVERIFY(!h.ctx().state.CountryDialogOpen);
+    QVERIFY(!h.window->Watcher()->ViewerStarted());
 }
 
 void TestWindows::soundFallsBackToBeep()

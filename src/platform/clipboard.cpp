@@ -4,7 +4,18 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-QString ClipboardText()
+SystemClipboard::SystemClipboard(QObject* parent)
+    : Clipboard(parent)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard)
+                emit Changed();
+        });
+    }
+}
+
+QString SystemClipboard::Text() const
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard ? clipboard->text(QClipboard::Clipboard) : QString();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "aboutwindow.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -100,6 +101,14 @@ QPixmap AboutWindow::Banner(const QSize& size)
     painter.drawText(pixmap.rect().adjusted(0, size.height() * 3 / 4, 0, 0), Qt::AlignCenter,
                      QStringLiteral("Auction monitor"));
     return pixmap;
+}
+
+void AboutWindow::closeEvent(QCloseEvent* event)
+{
+    // OK, the window manager or the program: a window that is gone holds nothing back.
+    if (!m_ctx.state.Closing)
+        m_ctx.state.DialogOpen = false;
+    FixedDialog::closeEvent(event);
 }
 
 void AboutWindow::OnOk()

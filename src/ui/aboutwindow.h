@@ -8,7 +8,8 @@ class QPushButton;
 struct AppContext;
 
 // frmLogin, the About window: name, version, release date and the legal notice. While it is open the
-// timed list work holds back (DialogOpen).
+// timed list work holds back (DialogOpen); however it closes, the hold ends, except at the program's end,
+// whose shutdown keeps it.
 class AboutWindow : public FixedDialog
 {
     Q_OBJECT
@@ -21,6 +22,9 @@ public:
     QLabel* ReleasedLabel() const { return m_released; }
 
     static QPixmap Banner(const QSize& size);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void OnOk();

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clipboardwatcher.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMouseEvent>
 
+#include "platform/clipboard.h"
 #include "platform/twips.h"
 
 namespace {
@@ -14,7 +13,14 @@ constexpr int SideTwips = 480;
 } // namespace
 
 ClipboardWatcher::ClipboardWatcher(QWidget* parent)
+    : ClipboardWatcher(*new SystemClipboard, parent)
+{
+    m_clipboard->setParent(this);
+}
+
+ClipboardWatcher::ClipboardWatcher(Clipboard& clipboard, QWidget* parent)
     : QWidget(parent)
+    , m_clipboard(&clipboard)
 {
     setObjectName(QStringLiteral("ctlClipboard1"));
     resize(Pixels(SideTwips), Pixels(SideTwips));
@@ -29,11 +35,8 @@ void ClipboardWatcher::StartClipboardViewer()
 {
     if (m_viewerStarted)
         return;
-    // Only the CLIPBOARD selection counts: the mouse selection changes with every highlight.
-    m_connection = connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard)
-            emit ClipboardChanged();
-    });
+    // The clipboard reports the CLIPBOARD selection only: the mouse selection changes with every highlight.
+    m_connection = connect(m_clipboard, &Clipboard::Changed, this, &ClipboardWatcher::ClipboardChanged);
     m_viewerStarted = true;
 }
 

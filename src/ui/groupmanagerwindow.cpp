@@ -3,11 +3,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QValidator>
 
 #include "core/state/context.h"
@@ -17,13 +17,12 @@
 #include "platform/prompts.h"
 #include "platform/textcodec.h"
 #include "platform/twips.h"
+#include "core/storage/groupmanager.h"
 #include "core/storage/groupnames.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/settings.h"
 
 namespace {
-
-const QString DefaultEntry = QStringLiteral("Default");
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& tooltip,
                         const QRect& twips)
@@ -100,48 +99,16 @@ GroupManagerWindow::GroupManagerWindow(AppContext& ctx, QWidget* parent)
 
 void GroupManagerWindow::Open()
 {
-    SharedState& st = m_ctx.state;
     WorkGuard guard(m_working);
-    st.DialogOpen = true;
-    st.Busy = true;
-
-    st.CursorPos = m_ctx.shell->CursorPosition();
-    move(PlaceAtPointer(st.CursorPos, size()));
-
-    if (const QColor colour = SchemeColour(st.Config.ColourScheme); colour.isValid()) {
+    m_groups = OpenGroupManager(m_ctx);
+    move(PlaceAtPointer(m_ctx.state.CursorPos, size()));
+    if (const QColor colour = SchemeColour(m_ctx.state.Config.ColourScheme); colour.isValid()) {
         QPalette palette = m_list->palette();
         palette.setColor(QPalette::Base, colour);
         m_list->setPalette(palette);
     }
-
-    m_list->clear();
-    m_list->addItem(DefaultEntry);
-    st.GroupCount = 0;
-    const QString namesPath = DataFile(m_ctx, GroupNamesFileName);
-    if (QFile::exists(namesPath)) {
-        for (const QString& name : ReadGroupNames(namesPath)) {
-            ++st.GroupCount;
-            m_list->addItem(name);
-        }
-        // An open group without a name record (names lost, or an older file) shows as the default entry.
-        const int index = st.Config.GroupIndex;
-        Select(index >= 0 && index < m_list->count() ? index : 0);
-    }
-
-    // Saved before the window can take a click, so no removal renumbers files under the save.
-    SaveGroup(m_ctx);
+    ShowGroups();
     show();
-}
-
-bool GroupManagerWindow::GroupExists(const QString& name)
-{
-    for (int i = 0; i < m_list->count(); ++i) {
-        const bool same = m_list->item(i)->text() == name;
-        PauseMs(m_ctx, 10);
-        if (same)
-            return true;
-    }
-    return false;
 }
 
 void GroupManagerWindow::OnOk()
@@ -149,12 +116,7 @@ void GroupManagerWindow::OnOk()
     if (m_working)
         return;
     WorkGuard guard(m_working);
-    if (m_list->count() >= m_ctx.state.MaxGroups) {
-        m_ctx.prompts->Message(QStringLiteral("Maximum allowed groups reached, please remove unused groups"),
-                               ProgramName, Prompts::Icon::Warning);
-        return;
-    }
-    OpenSelected();
+    OpenSelected(OpenWay::OkButton);
 }
 
 void GroupManagerWindow::OnDoubleClick()
@@ -162,19 +124,14 @@ void GroupManagerWindow::OnDoubleClick()
     if (m_working)
         return;
     WorkGuard guard(m_working);
-    OpenSelected();
+    OpenSelected(OpenWay::DoubleClick);
 }
 
-void GroupManagerWindow::OpenSelected()
+void GroupManagerWindow::OpenSelected(OpenWay way)
 {
-    const int selected = SelectedIndex();
-    if (selected < 0)
-        return;
-    WriteNames(10);
-    m_ctx.state.Config.GroupIndex = static_cast<qint16>(selected);
-    WriteConfig(m_ctx);
-    LoadGroup(m_ctx);
-    Leave();
+    TakeSelection();
+    if (OpenChosenGroup(m_ctx, m_groups, way))
+        Leave();
 }
 
 void GroupManagerWindow::OnAdd()
@@ -183,10 +140,9 @@ void GroupManagerWindow::OnAdd()
         return;
     WorkGuard guard(m_working);
     if (!m_nameWindow) {
-        int number = m_ctx.state.GroupCount + 1;
-        while (GroupExists(QStringLiteral("Group ") + QString::number(number)))
-            ++number;
-        m_nameWindow = new GroupNameWindow(QStringLiteral("Group ") + QString::number(number), this);
+        if (!RoomForGroup(m_ctx, m_groups))
+            return;
+        m_nameWindow = new GroupNameWindow(SuggestedGroupName(m_ctx, m_groups), this);
         connect(m_nameWindow->OkButton(), &QPushButton::clicked, this, &GroupManagerWindow::OnNameOk);
         m_nameWindow->move(PlaceAtPointer(m_ctx.state.CursorPos, m_nameWindow->size()));
     }
@@ -200,26 +156,21 @@ void GroupManagerWindow::OnNameOk()
     if (m_working || !m_nameWindow)
         return;
     WorkGuard guard(m_working);
-    const QString name = m_nameWindow->NameBox()->text();
-    if (name.isEmpty()) {
+    TakeSelection();
+    switch (AddGroup(m_ctx, m_groups, m_nameWindow->NameBox()->text())) {
+    case AddGroupResult::Empty:
         QApplication::beep();
         return;
-    }
-    if (GroupExists(name)) {
-        m_ctx.prompts->Message(QStringLiteral("Group Name Already Exists!"), ProgramName, Prompts::Icon::Critical);
+    case AddGroupResult::Taken:
         return;
+    case AddGroupResult::Full:
+        m_nameWindow->close();
+        return;
+    case AddGroupResult::Added:
+        break;
     }
-    AddGroup(name);
+    ShowGroups();
     m_nameWindow->close();
-}
-
-void GroupManagerWindow::AddGroup(const QString& name)
-{
-    m_list->addItem(name);
-    Select(m_list->count() - 1);
-    ++m_ctx.state.GroupCount;
-    // Written at once, so that a program ended while the manager is open keeps the name.
-    WriteNames(10);
 }
 
 void GroupManagerWindow::OnRemove()
@@ -227,36 +178,9 @@ void GroupManagerWindow::OnRemove()
     if (m_working)
         return;
     WorkGuard guard(m_working);
-    SharedState& st = m_ctx.state;
-    const int k = SelectedIndex();
-    if (k == 0) {
-        m_ctx.prompts->Message(QStringLiteral("You cannot delete the Default Group"), ProgramName, Prompts::Icon::None);
-        return;
-    }
-    if (m_list->count() == 0 || k < 0)
-        return;
-    const QString text = QStringLiteral("[") + m_list->item(k)->text() +
-                         QStringLiteral("]\nRemove this group? This will also erase all\nitems contained in the group");
-    if (m_ctx.prompts->Question(text, QStringLiteral("Confirm Remove Group")) != Prompts::Answer::Yes)
-        return;
-
-    RemoveGroupItems(m_ctx, k);
-    delete m_list->takeItem(k);
-    m_list->clearSelection();
-
-    if (k == st.Config.GroupIndex) {
-        st.Config.GroupIndex = 0;
-        WriteConfig(m_ctx);
-        LoadGroup(m_ctx);
-        Select(0);
-    } else if (k < st.Config.GroupIndex) {
-        // The open group's item file moved down one number with its name; its number follows, or the
-        // next save would write its rows over the following group's file.
-        --st.Config.GroupIndex;
-        WriteConfig(m_ctx);
-    }
-    // The item files are already renumbered; the names follow at once to stay in step with them.
-    WriteNames(10);
+    TakeSelection();
+    if (RemoveChosenGroup(m_ctx, m_groups))
+        ShowGroups();
 }
 
 void GroupManagerWindow::OnClose()
@@ -264,18 +188,14 @@ void GroupManagerWindow::OnClose()
     if (m_working)
         return;
     WorkGuard guard(m_working);
-    if (SelectedIndex() < 0)
+    TakeSelection();
+    // Shown before the names are written: their pause lets the list be seen.
+    if (m_groups.Selected < 0) {
+        m_groups.Selected = 0;
         Select(0);
-    WriteNames(1000);
+    }
+    CloseGroupManager(m_ctx, m_groups);
     Leave();
-}
-
-void GroupManagerWindow::WriteNames(int pauseMs)
-{
-    QStringList names;
-    for (int i = 1; i < m_list->count(); ++i)
-        names.append(m_list->item(i)->text());
-    WriteGroupNames(m_ctx, names, pauseMs);
 }
 
 void GroupManagerWindow::Leave()
@@ -283,23 +203,39 @@ void GroupManagerWindow::Leave()
     m_leaving = true;
     if (m_nameWindow)
         m_nameWindow->close();
-    if (!m_ctx.state.Closing)
-        m_ctx.state.DialogOpen = false;
+    LeaveGroupManager(m_ctx);
     close();
 }
 
 void GroupManagerWindow::closeEvent(QCloseEvent* event)
 {
-    // Without a close box the window is left through its buttons; only the program's end closes it
-    // otherwise, and then DialogOpen stays as the shutdown set it.
     if (!m_leaving && !m_ctx.state.Closing) {
+        // The window manager may offer a close (Alt+F4, the task bar) though the window has no close box:
+        // that is the Close button. While one of the window's own steps runs it waits for the step.
+        // Run once this event is done: the Close step closes the window itself.
+        if (event->spontaneous() && !m_working)
+            QTimer::singleShot(0, this, &GroupManagerWindow::OnClose);
         event->ignore();
         return;
     }
+    // Left through a button, or at the program's end, when DialogOpen stays as the shutdown set it.
     m_leaving = true;
     if (m_nameWindow)
         m_nameWindow->close();
     event->accept();
+}
+
+void GroupManagerWindow::TakeSelection()
+{
+    m_groups.Selected = SelectedIndex();
+}
+
+void GroupManagerWindow::ShowGroups()
+{
+    m_list->clear();
+    m_list->addItems(m_groups.Entries());
+    if (m_groups.Selected >= 0)
+        Select(m_groups.Selected);
 }
 
 int GroupManagerWindow::SelectedIndex() const

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/fixeddialog.h"
 #include <QPointer>
+
+#include "core/storage/groupmanager.h"
+#include "ui/fixeddialog.h"
 
 class QLineEdit;
 class QListWidget;
@@ -11,8 +13,9 @@ class GroupNameWindow;
 struct AppContext;
 
 // frmGroupMgr: lists the groups ("Default" first, then the names of the group-name file) and opens, adds
-// or removes one. Construct it, then call Open(), which runs the opening steps and shows it without
-// blocking. It is left only through its buttons (or the program's end) and deletes itself when closed.
+// or removes one through the core's group-manager steps. Construct it, then call Open(), which runs the
+// opening steps and shows it without blocking. It is left through its buttons, a close from the window
+// manager (as Close) or the program's end, and deletes itself when closed.
 class GroupManagerWindow : public FixedDialog
 {
     Q_OBJECT
@@ -23,10 +26,6 @@ public:
     // Marks the dialog open, places the window at the pointer, fills the list from the name file,
     // selects the open group, saves the open group and shows the window.
     void Open();
-
-    // True when an entry of the list, "Default" included, equals the name exactly (case matters).
-    // Pauses 10 ms per entry compared.
-    bool GroupExists(const QString& name);
 
     // The new-name window while it is open.
     GroupNameWindow* NameWindow() const { return m_nameWindow; }
@@ -42,14 +41,16 @@ private:
     void OnClose();
     void OnNameOk();
 
-    void OpenSelected();
-    void AddGroup(const QString& name);
-    void WriteNames(int pauseMs);
+    void OpenSelected(OpenWay way);
     void Leave();
+    // The list's chosen entry into m_groups, and m_groups onto the list.
+    void TakeSelection();
+    void ShowGroups();
     int SelectedIndex() const;
     void Select(int index);
 
     AppContext& m_ctx;
+    GroupList m_groups;
     QListWidget* m_list;
     QPushButton* m_open;
     QPushButton* m_add;

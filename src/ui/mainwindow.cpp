@@ -32,6 +32,7 @@
 #include "ui/countrywindow.h"
 #include "ui/optionswindow.h"
 #include "core/monitor/cycle.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
 #include "platform/instancelock.h"
@@ -76,33 +77,37 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(const Services& services, QWidget* parent)
+// Given services are used as they are; the main window makes and owns the rest.
+template <typename Made, typename Service>
+static Service* Provide(Service* given, std::unique_ptr<Service>& own, Made make)
+{
+    if (given)
+        return given;
+    own = make();
+    return own.get();
+}
+
+MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidget* parent)
     : QMainWindow(parent)
-    , m_lockPath(services.lockPath)
+    , m_lockPath(lockPath)
     , m_model(new WatchListModel(this))
     , m_view(new QTreeView(this))
     , m_timer1(new QTimer(this))
     , m_timer2(new QTimer(this))
     , m_clockTimer(new QTimer(this))
     , m_menu(new QMenu(QStringLiteral("MENU"), this))
-    , m_clipboard(new ClipboardWatcher(this))
 {
-    if (!services.clock)
-        m_ownClock = std::make_unique<Clock>();
-    if (!services.settings)
-        m_ownSettings = std::make_unique<SettingsStore>();
-    if (!services.prompts)
-        m_ownPrompts = std::make_unique<WidgetPrompts>(this);
-    if (!services.sound)
-        m_ownSound = std::make_unique<QtSoundPlayer>();
-    if (!services.launcher)
-        m_ownLauncher = std::make_unique<Launcher>();
-    m_ctx.clock = services.clock ? services.clock : m_ownClock.get();
-    m_ctx.settings = services.settings ? services.settings : m_ownSettings.get();
-    m_ctx.fetcher = services.fetcher ? services.fetcher : new PageFetcher(this);
-    m_ctx.prompts = services.prompts ? services.prompts : m_ownPrompts.get();
-    m_ctx.sound = services.sound ? services.sound : m_ownSound.get();
-    m_ctx.launcher = services.launcher ? services.launcher : m_ownLauncher.get();
+    static_cast<Services&>(m_ctx) = services;
+    m_ctx.clock = Provide(services.clock, m_ownClock, [] { return std::make_unique<Clock>(); });
+    m_ctx.settings = Provide(services.settings, m_ownSettings, [] { return std::make_unique<SettingsStore>(); });
+    if (!m_ctx.fetcher)
+        m_ctx.fetcher = new PageFetcher(this);
+    m_ctx.prompts = Provide(services.prompts, m_ownPrompts, [this] { return std::make_unique<WidgetPrompts>(this); });
+    m_ctx.sound = Provide(services.sound, m_ownSound, [] { return std::make_unique<QtSoundPlayer>(); });
+    m_ctx.launcher = Provide(services.launcher, m_ownLauncher, [] { return std::make_unique<Launcher>(); });
+    m_ctx.clipboard =
+        Provide(services.clipboard, m_ownClipboard, [] { return std::make_unique<SystemClipboard>(); });
+    m_clipboard = new ClipboardWatcher(*m_ctx.clipboard, this);
     m_ctx.list = m_model;
     m_ctx.shell = this;
 

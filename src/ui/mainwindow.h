@@ -24,18 +24,6 @@ class ClipboardWatcher;
 class GroupManagerWindow;
 class OptionsWindow;
 
-// The services a run uses; anything left empty is made by the main window. Tests pass their own.
-struct Services
-{
-    Clock* clock = nullptr;
-    SettingsStore* settings = nullptr;
-    PageFetcher* fetcher = nullptr;
-    Prompts* prompts = nullptr;
-    SoundPlayer* sound = nullptr;
-    Launcher* launcher = nullptr;
-    QString lockPath;
-};
-
 // Talvon1, the main window: the watch list LV1, the status bar SB1, the tick Timer1, the minute timer
 // Timer2 and the pop-up menu. It wires the pieces; the routines live in the subsystem folders.
 class MainWindow : public QMainWindow, public Shell
@@ -43,7 +31,8 @@ class MainWindow : public QMainWindow, public Shell
     Q_OBJECT
 
 public:
-    explicit MainWindow(const Services& services = {}, QWidget* parent = nullptr);
+    // Takes the given services and makes those left empty; the lock file defaults to the runtime folder's.
+    explicit MainWindow(const Services& services = {}, const QString& lockPath = QString(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The start-up sequence. False when another instance runs (the window then closes itself).
@@ -138,6 +127,7 @@ private:
     std::unique_ptr<Prompts> m_ownPrompts;
     std::unique_ptr<SoundPlayer> m_ownSound;
     std::unique_ptr<Launcher> m_ownLauncher;
+    std::unique_ptr<Clipboard> m_ownClipboard;
     std::unique_ptr<InstanceLock> m_lock;
     QString m_lockPath;
 

@@ -18,19 +18,16 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <limits>
-
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
-#include "core/monitor/clocksync.h"
-#include "core/monitor/cycle.h"
+#include "core/commands/optionssave.h"
 #include "platform/prompts.h"
 #include "platform/regional.h"
 #include "platform/sound.h"
 #include "platform/twips.h"
 #include "core/storage/groupstore.h"
+#include "core/storage/optionsrules.h"
 #include "core/storage/settings.h"
 
 namespace {
@@ -39,10 +36,6 @@ namespace {
 // Taking that off the client area is what leaves "Screen Colour" below the small view's lower edge and
 // the special panel below the larger view's.
 constexpr int NonClientTwips = 390;
-
-const QStringList Intervals = {QStringLiteral("1"),  QStringLiteral("2"),   QStringLiteral("5"),
-                               QStringLiteral("10"), QStringLiteral("15"),  QStringLiteral("30"),
-                               QStringLiteral("60"), QStringLiteral("120"), QStringLiteral("240")};
 
 const QString TextMore = QStringLiteral("More >>>");
 const QString TextLess = QStringLiteral("Less >>>");
@@ -150,18 +143,21 @@ QVBoxLayout* FrameColumn(QGroupBox* frame)
     return column;
 }
 
-void SelectInterval(QComboBox* box, qint16 minutes)
+// An interval the list has no entry for shows the list's name, as the design's list did.
+void SelectInterval(QComboBox* box, std::optional<qint16> minutes)
 {
-    const int index = Intervals.indexOf(QString::number(minutes));
+    const int index = minutes ? static_cast<int>(OptionIntervals.indexOf(*minutes)) : -1;
     box->setCurrentIndex(index);
     if (index < 0)
         box->setEditText(QStringLiteral("Combo1"));
 }
 
-void TakeInterval(const QComboBox* box, qint16& minutes)
+std::optional<qint16> ChosenInterval(const QComboBox* box)
 {
-    if (box->currentIndex() >= 0)
-        minutes = static_cast<qint16>(LeadingNumber(box->itemText(box->currentIndex())));
+    const int index = box->currentIndex();
+    if (index < 0 || index >= OptionIntervals.size())
+        return std::nullopt;
+    return OptionIntervals.at(index);
 }
 
 } // namespace
@@ -373,156 +369,92 @@ void OptionsWindow::Build()
 
 void OptionsWindow::Load()
 {
-    const SharedState& st = m_ctx.state;
-
     const QRect main = m_ctx.shell->WindowPlacementTwips();
     move(Pixels(main.left() + 850), Pixels(main.top() + 250));
     SetDesignHeight(SmallHeight);
     m_frame5->hide();
 
-    m_cboUpdateTime->addItems(Intervals);
-    m_cboAlertTime->addItems(Intervals);
+    for (QComboBox* list : {m_cboUpdateTime, m_cboAlertTime}) {
+        for (qint16 minutes : OptionIntervals)
+            list->addItem(QString::number(minutes));
+    }
 
-    m_chkRemove->setChecked(st.Options.RemoveEnded);
-    m_chkClip->setChecked(st.Options.ClipboardActive);
-    m_chkUpdates->setChecked(st.Config.CheckUpdates);
-    m_chkUpdateActive->setChecked(st.Config.UpdateActive);
-    m_chkEbay->setChecked(st.Config.SyncTime);
+    m_loaded = LoadOptionsForm(m_ctx);
+    m_chkRemove->setChecked(m_loaded.RemoveEnded);
+    m_chkClip->setChecked(m_loaded.ClipboardActive);
+    m_chkUpdates->setChecked(m_loaded.CheckUpdates);
+    m_chkUpdateActive->setChecked(m_loaded.UpdateActive);
+    m_chkEbay->setChecked(m_loaded.SyncTime);
 
-    m_txtBPath->setText(st.Options.BrowserPath);
-    m_txtSample->setText(st.AlertSound.SamplePath);
-    m_loadedMaxSnipe = QString::number(st.Config.MaxSnipeItems);
-    m_loadedProgSpeed = QString::number(st.Config.ProgramSpeed);
-    m_loadedSnipeTime = QString::number(st.Options.SnipeSeconds);
-    m_txtMaxSnipe->setText(m_loadedMaxSnipe);
-    m_txtProgSpeed->setText(m_loadedProgSpeed);
-    m_txtSnipeTime->setText(m_loadedSnipeTime);
+    m_txtBPath->setText(m_loaded.BrowserPath);
+    m_txtSample->setText(m_loaded.SamplePath);
+    m_txtMaxSnipe->setText(m_loaded.MaxSnipeItems);
+    m_txtProgSpeed->setText(m_loaded.ProgramSpeed);
+    m_txtSnipeTime->setText(m_loaded.SnipeSeconds);
 
-    SelectInterval(m_cboUpdateTime, st.Options.UpdateMinutes);
-    SelectInterval(m_cboAlertTime, st.Options.AlertMinutes);
+    SelectInterval(m_cboUpdateTime, m_loaded.UpdateMinutes);
+    SelectInterval(m_cboAlertTime, m_loaded.AlertMinutes);
 
-    if (st.Config.ColourScheme >= 1 && st.Config.ColourScheme <= 5)
-        m_colour[st.Config.ColourScheme - 1]->setChecked(true);
+    if (m_loaded.ColourScheme >= 1)
+        m_colour[m_loaded.ColourScheme - 1]->setChecked(true);
+    m_optCty[m_loaded.Country == u"UK" ? 1 : 0]->setChecked(true);
 
-    if (ReadOption(m_ctx, QStringLiteral("Country")) == u"UK")
-        m_optCty[1]->setChecked(true);
-    else
-        m_optCty[0]->setChecked(true);
-
-    for (int hours = -12; hours <= 12; ++hours) {
+    for (int hours = FirstTimeZone; hours <= LastTimeZone; ++hours) {
         m_cboTZone->addItem(SignSpaced(QString::number(hours)));
         PauseMs(m_ctx, 10);
     }
-    // A stored value beyond -12 to 12 has no entry; the list then selects nothing.
-    const double zone = RoundHalfEven(LeadingNumber(ReadOption(m_ctx, QStringLiteral("TZONE")))) + 12;
-    m_cboTZone->setCurrentIndex(zone >= 0 && zone < m_cboTZone->count() ? static_cast<int>(zone) : -1);
+    m_cboTZone->setCurrentIndex(m_loaded.TimeZone ? *m_loaded.TimeZone - FirstTimeZone : -1);
 
-    const double seconds = m_ctx.state.Config.SyncAccuracy / 1000.0;
-    m_txtAccuracy->setText(SignSpaced(QString::number(seconds, 'g', 15)));
-
-    m_chkScrn->setChecked(RoundHalfEven(LeadingNumber(ReadOption(m_ctx, QStringLiteral("SCREEN")))) == 1);
+    m_txtAccuracy->setText(m_loaded.SyncAccuracySeconds);
+    m_chkScrn->setChecked(m_loaded.ScreenAdjust);
 }
 
-std::optional<qint16> OptionsWindow::WholeNumber(QLineEdit* box, const QString& loaded, int minimum,
-                                                 const QString& field)
+OptionsForm OptionsWindow::ReadForm() const
 {
-    const std::optional<qint16> value = ParseInt16(box->text());
-    // What Load showed goes back as it was, even when an older file held a value out of range: the boxes
-    // lie in the special panel, which the user may have no way to open.
-    if (box->text() == loaded && value)
-        return value;
-    if (value && *value >= minimum)
-        return value;
-    m_ctx.prompts->Message(field + QStringLiteral(" must be a whole number from %1 to 32767.").arg(minimum),
-                           ProgramName, Prompts::Icon::Warning);
-    box->setFocus();
-    box->selectAll();
-    return std::nullopt;
+    OptionsForm form;
+    form.RemoveEnded = m_chkRemove->isChecked();
+    form.ClipboardActive = m_chkClip->isChecked();
+    form.CheckUpdates = m_chkUpdates->isChecked();
+    form.UpdateActive = m_chkUpdateActive->isChecked();
+    form.SyncTime = m_chkEbay->isChecked();
+    form.UpdateMinutes = ChosenInterval(m_cboUpdateTime);
+    form.AlertMinutes = ChosenInterval(m_cboAlertTime);
+    form.SnipeSeconds = m_txtSnipeTime->text();
+    form.MaxSnipeItems = m_txtMaxSnipe->text();
+    form.ProgramSpeed = m_txtProgSpeed->text();
+    form.SyncAccuracySeconds = m_txtAccuracy->text();
+    for (int i = 0; i < 5; ++i) {
+        if (m_colour[i]->isChecked())
+            form.ColourScheme = i + 1;
+    }
+    form.BrowserPath = m_txtBPath->text();
+    form.SamplePath = m_txtSample->text();
+    form.Country = m_optCty[1]->isChecked() ? QStringLiteral("UK") : QStringLiteral("US");
+    const int zone = m_cboTZone->currentIndex();
+    if (zone >= 0 && zone <= LastTimeZone - FirstTimeZone)
+        form.TimeZone = zone + FirstTimeZone;
+    form.ScreenAdjust = m_chkScrn->isChecked();
+    return form;
 }
 
 void OptionsWindow::Save()
 {
-    // Text that gives no 16-bit whole number is refused before anything changes, rather than stored as
-    // garbage: the tick interval and the snipe counts are read as such everywhere.
-    const auto maxSnipe = WholeNumber(m_txtMaxSnipe, m_loadedMaxSnipe, 0, QStringLiteral("Maximum Snipe Mode Items"));
-    if (!maxSnipe)
+    const OptionsForm form = ReadForm();
+    if (const std::optional<OptionsField> refused = StoreOptions(m_ctx, form, m_loaded)) {
+        QLineEdit* box = *refused == OptionsField::MaxSnipeItems  ? m_txtMaxSnipe
+                         : *refused == OptionsField::ProgramSpeed ? m_txtProgSpeed
+                                                                  : m_txtSnipeTime;
+        box->setFocus();
+        box->selectAll();
         return;
-    const auto programSpeed = WholeNumber(m_txtProgSpeed, m_loadedProgSpeed, 100, QStringLiteral("Program Speed"));
-    if (!programSpeed)
-        return;
-    const auto snipeTime = WholeNumber(m_txtSnipeTime, m_loadedSnipeTime, 0, QStringLiteral("Snipe Mode Time (Secs)"));
-    if (!snipeTime)
-        return;
-
-    SharedState& st = m_ctx.state;
-    OptionsRecord& options = st.Options;
-    ConfigRecord& config = st.Config;
-
-    options.RemoveEnded = m_chkRemove->isChecked();
-    options.ClipboardActive = m_chkClip->isChecked();
-    config.CheckUpdates = m_chkUpdates->isChecked();
-    config.UpdateActive = m_chkUpdateActive->isChecked();
-    config.SyncTime = m_chkEbay->isChecked();
-
-    config.MaxSnipeItems = *maxSnipe;
-    config.ProgramSpeed = *programSpeed;
-    options.SnipeSeconds = *snipeTime;
-
-    const double accuracy = RoundHalfEven(LeadingNumber(m_txtAccuracy->text()) * 1000);
-    config.SyncAccuracy = static_cast<qint32>(
-        std::clamp<double>(accuracy, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-
-    TakeInterval(m_cboUpdateTime, options.UpdateMinutes);
-    TakeInterval(m_cboAlertTime, options.AlertMinutes);
-
-    config.ColourScheme = 1;
-    for (int i = 0; i < 5; ++i) {
-        if (m_colour[i]->isChecked())
-            config.ColourScheme = static_cast<qint16>(i + 1);
     }
-
-    if (!m_txtBPath->text().isEmpty())
-        options.BrowserPath = m_txtBPath->text();
-    if (!m_txtSample->text().isEmpty())
-        st.AlertSound.SamplePath = m_txtSample->text();
-
-    if (options.ClipboardActive)
-        m_ctx.shell->StartClipboardViewer();
-    else
-        m_ctx.shell->EndClipboardViewer();
-
-    st.SnipeTicks = SnipeTicksFor(options);
-    st.UpdateTicks = UpdateTicksFor(options);
-
-    // A record that cannot be written keeps its old file; Save goes on.
-    WriteOptions(m_ctx);
-    WriteConfig(m_ctx);
-
+    // Out of sight before the country change, whose update pass shows its progress in the main window.
     hide();
-
     // The clock synchronisation and the update pass let events run; the window may go with its parent.
     QPointer<OptionsWindow> self(this);
-    const QString chosen = m_optCty[1]->isChecked() ? QStringLiteral("UK") : QStringLiteral("US");
-    if (st.Country != chosen) {
-        WriteOption(m_ctx, QStringLiteral("COUNTRY"), chosen);
-        st.Country = chosen;
-        SyncClock(m_ctx);
-        UpdateAll(m_ctx);
-        if (!self)
-            return;
-    }
-
-    const qint32 zone = m_cboTZone->currentIndex() - 12;
-    WriteOption(m_ctx, QStringLiteral("TZONE"), SignSpaced(QString::number(zone)));
-    st.TimeZoneAdjust = static_cast<qint16>(zone);
-
-    WriteOption(m_ctx, QStringLiteral("SCREEN"), m_chkScrn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-
-    CloseWindow();
-
-    const QColor colour = SchemeColour(config.ColourScheme);
-    if (colour.isValid())
-        m_ctx.shell->SetListBackground(colour);
+    FinishOptionsSave(m_ctx, form);
+    if (self)
+        CloseWindow();
 }
 
 void OptionsWindow::Cancel()
@@ -598,11 +530,12 @@ void OptionsWindow::CloseWindow()
 
 void OptionsWindow::closeEvent(QCloseEvent* event)
 {
-    // The window manager may offer to close a window without a close box; only Save and Cancel do. A close
-    // asked for by the program itself (the main window's shutdown) goes through.
+    // The window manager may offer to close a window without a close box (Alt+F4, the task bar): that is
+    // Cancel, as in any dialog. A close asked for by the program itself (the main window's shutdown) goes through.
     if (event->spontaneous() && !m_closing) {
-        event->ignore();
-        return;
+        if (QWidget* main = parentWidget())
+            main->setEnabled(true);
+        m_closing = true;
     }
     event->accept();
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/storage/optionsrules.h"
 #include "ui/fixeddialog.h"
-
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -14,9 +13,10 @@ class QRadioButton;
 struct AppContext;
 
 // frmOptions: shows the options, configuration and sound records and the COUNTRY, TZONE and SCREEN values,
-// and stores them on Save. Non-modal and never pausing the update cycle; it closes only through Save or
-// Cancel and deletes itself then. The window grows in steps: the small view, the larger one behind
-// "More >>>", and the special panel that only a browser named "quietpanel.exe" opens.
+// and stores them on Save through the core's options rules. Non-modal and never pausing the update cycle;
+// it closes through Save, Cancel, or the window manager (as Cancel), and deletes itself then. The window
+// grows in steps: the small view, the larger one behind "More >>>", and the special panel that only a
+// browser named "quietpanel.exe" opens.
 class OptionsWindow : public FixedDialog
 {
     Q_OBJECT
@@ -54,16 +54,15 @@ private:
     void About();
 
     void SetDesignHeight(int twips);
-    // The text of a whole-number box as a 16-bit value of at least `minimum`; a refusal names the field.
-    std::optional<qint16> WholeNumber(QLineEdit* box, const QString& loaded, int minimum, const QString& field);
+    // What the controls show, as the core's rules take it.
+    OptionsForm ReadForm() const;
     void CloseWindow();
 
     AppContext& m_ctx;
     int m_designHeight = SmallHeight;
     bool m_closing = false;
-    QString m_loadedSnipeTime;
-    QString m_loadedMaxSnipe;
-    QString m_loadedProgSpeed;
+    // What Load showed; Save passes boxes that still read so.
+    OptionsForm m_loaded;
 
     QCheckBox* m_chkRemove;
     QCheckBox* m_chkClip;

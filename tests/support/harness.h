@@ -47,8 +47,7 @@ struct Harness
         services.sound = &sound;
         services.launcher = &launcher;
         services.fetcher = &fetcher;
-        services.lockPath = profile.RuntimeDir() + QStringLiteral("/talvon.lock");
-        window = std::make_unique<MainWindow>(services);
+        window = std::make_unique<MainWindow>(services, profile.RuntimeDir() + QStringLiteral("/talvon.lock"));
         window->SetEndProcess([this] { ++endProcessCalls; });
     }
 

@@ -44,7 +44,7 @@ void CaptureClipboard(AppContext& ctx)
         return;
     if (!RoomForItem(ctx))
         return;
-    const double n = LeadingNumber(ClipboardText());
+    const double n = LeadingNumber(ctx.clipboard->Text());
     if (n == st.LastClipboardNumber)
         return;
 

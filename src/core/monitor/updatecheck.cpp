@@ -54,9 +54,10 @@ void CheckForUpdate(AppContext& ctx)
     if (v <= RunningVersionNumber())
         return;
 
+    // Two lines: a lone carriage return would be drawn as a blank, joining them.
     const QString digits = NumberText(v);
     const QString text = QStringLiteral("Version ") + digits.mid(0, 1) + u'.' + digits.mid(1, 1) + u'.' +
-                         digits.mid(2, 1) + QStringLiteral(" is now available for download.") + u'\r' +
+                         digits.mid(2, 1) + QStringLiteral(" is now available for download.") + u'\n' +
                          QStringLiteral("Current version is ") + RunningVersionText();
     ctx.prompts->Message(text, QStringLiteral("Update Alert"), Prompts::Icon::Information);
     ctx.launcher->Start(st.Options.BrowserPath, host + QStringLiteral("/talvon/download.htm"));

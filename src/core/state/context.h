@@ -3,6 +3,7 @@
 
 #include "core/state/sharedstate.h"
 
+class Clipboard;
 class Clock;
 class Launcher;
 class Notifier;
@@ -13,19 +14,26 @@ class Shell;
 class SoundPlayer;
 class WatchListModel;
 
-// The run's shared state together with the services every routine reaches it through. Built once per
-// run by the main window (and once per test); it owns none of the services.
-struct AppContext
+// The services a run uses, written down once. The main window takes them as given and makes any left empty;
+// tests and tools pass their own. Nothing here owns what it points at.
+struct Services
 {
-    SharedState state;
     Clock* clock = nullptr;
     SettingsStore* settings = nullptr;
     PageFetcher* fetcher = nullptr;
     Prompts* prompts = nullptr;
     SoundPlayer* sound = nullptr;
     Launcher* launcher = nullptr;
+    Clipboard* clipboard = nullptr;
     // Optional: desktop notifications of alerts.
     Notifier* notifier = nullptr;
+};
+
+// The run's shared state with the services, the list and the shell every routine reaches it through. Built
+// once per run by the main window (and once per test or tool).
+struct AppContext : Services
+{
+    SharedState state;
     WatchListModel* list = nullptr;
     Shell* shell = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "core/state/context.h"
 #include "core/state/services.h"
+#include "platform/logging.h"
 #include "platform/pause.h"
 #include "platform/textcodec.h"
 #include "core/storage/groupfile.h"
@@ -30,8 +31,11 @@ std::optional<QString> ReadGroupName(const QString& path, int k)
 QStringList ReadGroupNames(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            qCWarning(lcStorage) << "group names: cannot read" << path << file.errorString();
         return {};
+    }
     const QByteArray bytes = file.readAll();
     QStringList names;
     // A last record cut short still names a group, as it does for the caption.
@@ -71,28 +75,36 @@ FileError WriteGroupNames(AppContext& ctx, const QStringList& names, int pauseMs
 {
     const QString path = DataFile(ctx, GroupNamesFileName);
     if (names.isEmpty()) {
-        if (QFile::exists(path))
-            QFile::remove(path);
+        QFile file(path);
+        if (file.exists() && !file.remove())
+            qCWarning(lcStorage) << "group names: cannot delete" << path << file.errorString();
         PauseMs(ctx, pauseMs);
         return FileError::None;
     }
     // The old file stays until the new one is whole, so a failed write never leaves the groups unnamed.
     QSaveFile file(path);
     PauseMs(ctx, pauseMs);
+    const auto fail = [&file, &path](FileError error) {
+        qCWarning(lcStorage) << "group names not written to" << path << file.errorString();
+        file.cancelWriting();
+        return error;
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return FileError::OpenFailed;
+        return fail(FileError::OpenFailed);
     for (const QString& name : names) {
         const QByteArray record = PackGroupNames({name});
-        if (file.write(record) != record.size()) {
-            file.cancelWriting();
-            return FileError::WriteFailed;
-        }
+        if (file.write(record) != record.size())
+            return fail(FileError::WriteFailed);
         RunPendingEvents();
     }
-    return file.commit() ? FileError::None : FileError::WriteFailed;
+    if (!file.commit()) {
+        qCWarning(lcStorage) << "group names not written to" << path << file.errorString();
+        return FileError::WriteFailed;
+    }
+    return FileError::None;
 }
 
-void RemoveGroupItems(AppContext& ctx, int k)
+void RemoveGroupItems(AppContext& ctx, int k, int lastGroup)
 {
-    RenumberGroupFiles(ctx, k);
+    RenumberGroupFiles(ctx, k, lastGroup);
 }

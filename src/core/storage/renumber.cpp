@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -92,7 +93,7 @@ void RemovePrepared(AppContext& ctx)
 
 } // namespace
 
-void RenumberGroupFiles(AppContext& ctx, int k)
+void RenumberGroupFiles(AppContext& ctx, int k, int lastGroup)
 {
     if (k < 1)
         return;
@@ -101,7 +102,7 @@ void RenumberGroupFiles(AppContext& ctx, int k)
     Journal j;
     j.k = k;
     j.last = k;
-    const int top = qMax(ctx.state.MaxGroups, 50) + 1;
+    const int top = std::max({lastGroup, int(ctx.state.MaxGroups), 50}) + 1;
     for (int i = k + 1; i <= top; ++i) {
         if (QFile::exists(DataFile(ctx, GroupFileName(i))))
             j.last = i;

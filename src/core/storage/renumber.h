@@ -13,6 +13,6 @@ struct AppContext;
 //     deleted, then the journal.
 // A start finds a journal and finishes step 3 (each step can be repeated), or finds prepared files without one
 // and deletes them (the old set stands).
-void RenumberGroupFiles(AppContext& ctx, int k);
+void RenumberGroupFiles(AppContext& ctx, int k, int lastGroup = 0);
 // Finishes or undoes a removal that a kill interrupted; called before the group's files are read.
 void RecoverGroupRenumbering(AppContext& ctx);

@@ -312,7 +312,9 @@ void ReadOptions(AppContext& ctx)
 void ReadConfig(AppContext& ctx)
 {
     bool damaged = false;
-    const int maxGroups = ctx.state.MaxGroups > 0 ? ctx.state.MaxGroups : 50;
+    // An older version let the groups grow past the limit: every named group (128-byte records) can be open.
+    const int named = static_cast<int>(QFileInfo(ctx.state.DataPath + GroupNamesFileName).size() / 128) + 1;
+    const int maxGroups = std::max(ctx.state.MaxGroups > 0 ? int(ctx.state.MaxGroups) : 50, named);
     ReadRecordChecked(ctx, ConfigFileName, damaged, [&ctx, maxGroups](const QByteArray& b, bool* d) {
         ctx.state.Config = CheckConfig(b, maxGroups, d);
     });

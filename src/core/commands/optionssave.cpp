@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "optionssave.h"
+
+#include "core/monitor/clocksync.h"
+#include "core/monitor/cycle.h"
+#include "core/state/context.h"
+#include "core/storage/optionsrules.h"
+#include "core/storage/settings.h"
+
+void ChangeCountry(AppContext& ctx, const QString& country)
+{
+    SharedState& st = ctx.state;
+    if (st.Country == country)
+        return;
+    WriteOption(ctx, QStringLiteral("COUNTRY"), country);
+    st.Country = country;
+    SyncClock(ctx);
+    UpdateAll(ctx);
+}
+
+void FinishOptionsSave(AppContext& ctx, const OptionsForm& form)
+{
+    ChangeCountry(ctx, form.Country);
+    if (ctx.state.Closing)
+        return;
+    StoreZoneAndScreen(ctx, form);
+}
