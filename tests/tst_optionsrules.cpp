@@ -10,8 +10,8 @@
 #include "core/storage/optionsrules.h"
 #include "core/storage/settings.h"
 #include "coreharness.h"
-#include "logcapture.h"
 #include "localsite.h"
+#include "logcapture.h"
 #include "platform/recordfile.h"
 #include "platform/regional.h"
 
@@ -92,12 +92,12 @@ void TestOptionsRules::loadedForm_data()
         << false << 5 << 15 << 1 << QString() << QString() << QString() << 5 << 15 << 1 << u"US"_s << false << 0;
     QTest::newRow("unlisted values, lower-case uk is not UK")
         << false << 3 << 7 << 9 << u"uk"_s << u"0"_s << QString() << -1 << -1 << 0 << u"US"_s << false << 0;
-    QTest::newRow("zone 2.5 rounds to the even 2") << false << 5 << 15 << 1 << QString() << QString() << u"2.5"_s << 5
-                                                   << 15 << 1 << u"US"_s << false << 2;
-    QTest::newRow("zone -12, the first entry") << false << 5 << 15 << 1 << QString() << QString() << u"-12"_s << 5
-                                               << 15 << 1 << u"US"_s << false << -12;
-    QTest::newRow("zone 13 has no entry") << false << 5 << 15 << 1 << QString() << QString() << u"13"_s << 5 << 15
-                                          << 1 << u"US"_s << false << 99;
+    QTest::newRow("zone 2.5 rounds to the even 2")
+        << false << 5 << 15 << 1 << QString() << QString() << u"2.5"_s << 5 << 15 << 1 << u"US"_s << false << 2;
+    QTest::newRow("zone -12, the first entry")
+        << false << 5 << 15 << 1 << QString() << QString() << u"-12"_s << 5 << 15 << 1 << u"US"_s << false << -12;
+    QTest::newRow("zone 13 has no entry")
+        << false << 5 << 15 << 1 << QString() << QString() << u"13"_s << 5 << 15 << 1 << u"US"_s << false << 99;
 }
 
 void TestOptionsRules::loadedForm()
@@ -131,7 +131,8 @@ void TestOptionsRules::loadedForm()
     st.Config.MaxSnipeItems = 6;
     st.Config.ProgramSpeed = 4000;
     st.Options.SnipeSeconds = 12;
-    const QList<std::pair<QString, QString>> stored = {{u"Country"_s, country}, {u"SCREEN"_s, screen}, {u"TZONE"_s, zone}};
+    const QList<std::pair<QString, QString>> stored = {
+        {u"Country"_s, country}, {u"SCREEN"_s, screen}, {u"TZONE"_s, zone}};
     for (const auto& [key, value] : stored) {
         if (!value.isNull())
             h.settings.Write(AppTavo, SectionOptions, key, value);

@@ -236,8 +236,8 @@ void TestWindows::countryWindow()
 void TestWindows::windowManagerClose_data()
 {
     QTest::addColumn<QString>("window");
-    for (const char* window : {"About", "Country", "Add Item", "Group Manager", "new-group name", "Options",
-                               "input box"})
+    for (const char* window :
+         {"About", "Country", "Add Item", "Group Manager", "new-group name", "Options", "input box"})
         QTest::newRow(window) << QString::fromLatin1(window);
 }
 

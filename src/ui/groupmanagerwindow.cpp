@@ -211,8 +211,8 @@ void GroupManagerWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_leaving && !m_ctx.state.Closing) {
         // The window manager may offer a close (Alt+F4, the task bar) though the window has no close box:
-        // that is the Close button. While one of the window's own steps runs it waits for the step.
-        // Run once this event is done: the Close step closes the window itself.
+        // that is the Close button, run once this event is done, since Close closes the window itself. While
+        // one of the window's own steps runs, the request is passed over and the window stays usable.
         if (event->spontaneous() && !m_working)
             QTimer::singleShot(0, this, &GroupManagerWindow::OnClose);
         event->ignore();

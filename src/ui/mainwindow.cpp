@@ -105,8 +105,7 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     m_ctx.prompts = Provide(services.prompts, m_ownPrompts, [this] { return std::make_unique<WidgetPrompts>(this); });
     m_ctx.sound = Provide(services.sound, m_ownSound, [] { return std::make_unique<QtSoundPlayer>(); });
     m_ctx.launcher = Provide(services.launcher, m_ownLauncher, [] { return std::make_unique<Launcher>(); });
-    m_ctx.clipboard =
-        Provide(services.clipboard, m_ownClipboard, [] { return std::make_unique<SystemClipboard>(); });
+    m_ctx.clipboard = Provide(services.clipboard, m_ownClipboard, [] { return std::make_unique<SystemClipboard>(); });
     m_clipboard = new ClipboardWatcher(*m_ctx.clipboard, this);
     m_ctx.list = m_model;
     m_ctx.shell = this;

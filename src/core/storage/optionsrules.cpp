@@ -92,7 +92,8 @@ std::optional<QString> RefusalFor(OptionsField field, const QString& typed, cons
     const std::optional<qint16> value = ParseInt16(typed);
     if (value && (typed == loaded || *value >= rule.minimum))
         return std::nullopt;
-    return QString::fromUtf16(rule.name) + QStringLiteral(" must be a whole number from %1 to 32767.").arg(rule.minimum);
+    return QString::fromUtf16(rule.name) +
+           QStringLiteral(" must be a whole number from %1 to 32767.").arg(rule.minimum);
 }
 
 std::optional<OptionsField> StoreOptions(AppContext& ctx, const OptionsForm& form, const OptionsForm& loaded)
