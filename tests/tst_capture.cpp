@@ -225,15 +225,19 @@ void TestCapture::manualEntry_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<bool>("rowAdded");
     QTest::addColumn<int>("queuedAfter");
+    QTest::addColumn<bool>("passWaiting");
 
-    QTest::newRow("ten digits") << u"1234567890"_s << false << false << 0 << true << true << 0;
-    QTest::newRow("1000000000 is not above the limit") << u"1000000000"_s << false << false << 0 << false << false << 0;
-    QTest::newRow("nine digits") << u"999999999"_s << false << false << 0 << false << false << 0;
-    QTest::newRow("twelve digits") << u"123456789012"_s << false << false << 0 << false << false << 0;
-    QTest::newRow("a blank and nine digits") << u" 123456789"_s << false << false << 0 << false << false << 0;
-    QTest::newRow("busy, 9 queued: the tenth") << u"1234567890"_s << true << false << 9 << true << false << 10;
-    QTest::newRow("busy, 10 queued: dropped") << u"1234567890"_s << true << false << 10 << true << false << 10;
-    QTest::newRow("About window open") << u"1234567890"_s << false << true << 0 << true << false << 0;
+    QTest::newRow("ten digits") << u"1234567890"_s << false << false << 0 << true << true << 0 << false;
+    QTest::newRow("1000000000 is not above the limit")
+        << u"1000000000"_s << false << false << 0 << false << false << 0 << false;
+    QTest::newRow("nine digits") << u"999999999"_s << false << false << 0 << false << false << 0 << false;
+    QTest::newRow("twelve digits") << u"123456789012"_s << false << false << 0 << false << false << 0 << false;
+    QTest::newRow("a blank and nine digits") << u" 123456789"_s << false << false << 0 << false << false << 0 << false;
+    QTest::newRow("busy, 9 queued: the tenth") << u"1234567890"_s << true << false << 9 << true << false << 10 << false;
+    QTest::newRow("busy, 10 queued: dropped") << u"1234567890"_s << true << false << 10 << true << false << 10 << false;
+    QTest::newRow("a pass waits on a fetch: queued") << u"1234567890"_s << false << false << 0 << true << false << 1
+                                                     << true;
+    QTest::newRow("About window open") << u"1234567890"_s << false << true << 0 << true << false << 0 << false;
 }
 
 void TestCapture::manualEntry()
@@ -245,6 +249,7 @@ void TestCapture::manualEntry()
     QFETCH(bool, accepted);
     QFETCH(bool, rowAdded);
     QFETCH(int, queuedAfter);
+    QFETCH(bool, passWaiting);
 
     SiteHarness h;
     AppContext& ctx = h.ctx();
@@ -254,6 +259,7 @@ void TestCapture::manualEntry()
     ctx.state.Busy = busy;
     ctx.state.DialogOpen = dialogOpen;
     ctx.state.PendingCount = qint16(queuedBefore);
+    ctx.state.ListWork = passWaiting ? 1 : 0;
     QTest::keyClicks(window->NumberBox(), typed);
     QTest::keyClick(window->NumberBox(), Qt::Key_Return); // Enter presses OK
 

@@ -32,6 +32,7 @@ private slots:
     void groupName_data();
     void groupName();
     void savedRowsComeBack();
+    void loadedAmountsInSiteCurrency();
     void emptyListGuard_data();
     void emptyListGuard();
     void unreadableRowDoesNotStopTheSave();
@@ -66,7 +67,7 @@ void TestStartup::firstRunDialupAndCountry()
     QCOMPARE(h.settings.Read(AppTavo, u"DEFINITIONS"_s, u"PRGPATH"_s), h.profile.DataPath());
 
     QCOMPARE(ctx.list->RowCount(), 0);
-    QCOMPARE(h.window->PanelText(3), u"Total: $0.00"_s);
+    QCOMPARE(h.window->PanelText(3), u"Total: £0.00"_s); // the UK site's currency
     QCOMPARE(h.window->windowTitle(), u"Talvon  [Default Group]  "_s);
     QVERIFY(h.window->isVisible());
     QVERIFY(h.window->isEnabled());
@@ -249,6 +250,20 @@ void TestStartup::savedRowsComeBack()
                         " 110000000002 \r\nLive lamp\r\n 1234.5 \r\n 7 \r\n12/13/2026 1:30:00 PM\r\nTrue\r\n\r\n"
                         " 110000000001 \r\nOld vase\r\n 12.5 \r\n 0 \r\n12/30/1899\r\nFalse\r\nENDED\r\n"
                         "\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+}
+
+void TestStartup::loadedAmountsInSiteCurrency()
+{
+    // The site is known before the rows are read, so the first sight of the list is already in its currency.
+    Harness h;
+    h.SeedSettings();
+    h.settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"UK"_s);
+    TestProfile::WriteFile(h.Data(u"GrpData0.bin"_s),
+                           " 110000000002 \r\nLive lamp\r\n 1234.5 \r\n 7 \r\n12/13/2026 1:30:00 PM\r\nTrue\r\n\r\n"
+                           "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    QVERIFY(h.window->Load());
+    QCOMPARE(h.ctx().list->Text(0, WatchListModel::HighBid), u"£1,234.50"_s);
+    QCOMPARE(h.window->PanelText(3), u"Total: £1,234.50"_s);
 }
 
 void TestStartup::emptyListGuard_data()

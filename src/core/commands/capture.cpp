@@ -79,10 +79,13 @@ bool AddTypedNumber(AppContext& ctx, const QString& text)
         ctx.prompts->Message(TextInvalidAuctionNumber, ProgramName, Prompts::Icon::Warning);
         return false;
     }
-    if (!st.Busy)
+    // Work further down the stack (a pass waiting on a fetch) holds the list as Busy does.
+    if (!st.Busy && st.ListWork == 0) {
+        const ListWorkScope work(ctx);
         UpdateItem(ctx, n);
-    else if (st.PendingCount < 10)
+    } else if (st.PendingCount < 10) {
         QueueNumber(ctx, n);
+    }
     ctx.shell->StartClipboardViewer();
     return true;
 }

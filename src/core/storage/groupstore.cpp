@@ -189,6 +189,12 @@ void LoadGroup(AppContext& ctx)
         ConvertLegacyItems(ctx);
     }
 
+    // The site decides the currency the loaded amounts are shown in.
+    st.Country = ReadOption(ctx, QStringLiteral("COUNTRY"), st.Country);
+    if (st.Country.isEmpty())
+        st.Country = QStringLiteral("US");
+    UseSiteCurrency(ctx);
+
     bool fileFound = false;
     LoadRows(ctx, fileFound);
     if (!fileFound)
@@ -212,10 +218,6 @@ void LoadGroup(AppContext& ctx)
     st.TimeZoneAdjust = ToInt16(LeadingNumber(ReadOption(ctx, QStringLiteral("TZONE")))).value_or(0);
     if (st.TimeZoneAdjust < -12 || st.TimeZoneAdjust > 12)
         st.TimeZoneAdjust = 0;
-
-    st.Country = ReadOption(ctx, QStringLiteral("COUNTRY"), st.Country);
-    if (st.Country.isEmpty())
-        st.Country = QStringLiteral("US");
 
     st.Busy = false;
     st.DialogOpen = false;
