@@ -96,8 +96,8 @@ void TestNotifier::withoutAServiceNothingHappens()
 
 void TestNotifier::alertReachesTheService()
 {
-    QDBusConnection serviceBus = QDBusConnection::connectToBus(
-        QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), u"service"_s);
+    QDBusConnection serviceBus =
+        QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), u"service"_s);
     FakeService service;
     QVERIFY(serviceBus.registerObject(ServicePath, &service, QDBusConnection::ExportAllSlots));
     QVERIFY(serviceBus.registerService(ServiceName));
