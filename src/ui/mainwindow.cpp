@@ -207,6 +207,8 @@ bool MainWindow::Load()
         connect(desktop, &DesktopNotifier::Activated, this, &MainWindow::BringToFront);
         m_notifier = desktop;
     }
+    if (!m_attention)
+        m_attention = [this] { QApplication::alert(this); };
     m_alertNotifier = std::make_unique<WindowAlerts>(m_notifier, this, &m_attention);
     m_ctx.notifier = m_alertNotifier.get();
 
@@ -529,6 +531,7 @@ void MainWindow::BuildMenu()
             // The menu shows the key; the window holds the action too, so the key works with the menu closed.
             action->setShortcut(key);
             action->setShortcutContext(Qt::WindowShortcut);
+            action->setShortcutVisibleInContextMenu(true);
             addAction(action);
         }
     };
