@@ -56,6 +56,24 @@ QString FindWindowByClass(const QString& windowClass)
     return Output(u"xdotool"_s, {u"search"_s, u"--class"_s, windowClass}).split(u'\n').value(0);
 }
 
+// A window's place among the display's top-level windows, counted from the top (-1 when it is not there).
+int StackPlace(const QString& window)
+{
+    // xwininfo lists the root's children from the top of the stack down, by hexadecimal id.
+    const QString tree = Output(u"xwininfo"_s, {u"-root"_s, u"-children"_s});
+    const QString id = u"0x"_s + QString::number(window.toULongLong(), 16);
+    int place = 0;
+    for (const QString& line : tree.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(u"0x"_s))
+            continue;
+        if (trimmed.section(u' ', 0, 0) == id)
+            return place;
+        ++place;
+    }
+    return -1;
+}
+
 // The window icon as the window manager reads it.
 bool HasIcon(const QString& window)
 {
@@ -183,12 +201,22 @@ void TestX11Desktop::keysOrderIconAndNotification()
     QTRY_VERIFY_WITH_TIMEOUT(Output(u"dunstctl"_s, {u"count"_s, u"displayed"_s}) == u"1"_s, 30000);
     const QString notice = FindWindowByClass(u"Dunst"_s);
     QVERIFY(!notice.isEmpty());
-    // Clicking it brings Talvon to the front, here from a display whose focus is elsewhere.
-    const QString root = Output(u"xdotool"_s, {u"search"_s, u"--maxdepth"_s, u"0"_s, u"--name"_s, u""_s});
-    QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, root}));
-    QVERIFY(Output(u"xdotool"_s, {u"getwindowfocus"_s}) != main);
+
+    // The rows stand in the order of their time left: bell, chest, clock, soldier. Space on the first row
+    // (Home) unticks the bell, so that its alert fetches no longer hold the list busy.
+    QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, main}));
+    QVERIFY(Keys({u"Home"_s, u"space"_s}));
+    QTest::qWait(1500); // a fetch under way ends
+
+    // Clicking the notification brings the main window to the front, here from behind the add-item window
+    // that Insert opens.
+    QVERIFY(Keys({u"Insert"_s}));
+    QString add;
+    QTRY_VERIFY_WITH_TIMEOUT(!(add = FindWindow(u"^Enter eBay Auction Number$"_s)).isEmpty(), 10000);
+    QVERIFY(HasIcon(add));
+    QTRY_VERIFY_WITH_TIMEOUT(StackPlace(add) < StackPlace(main), 10000);
     QVERIFY(Xdotool({u"mousemove"_s, u"--window"_s, notice, u"10"_s, u"10"_s, u"click"_s, u"1"_s}));
-    QTRY_COMPARE_WITH_TIMEOUT(Output(u"xdotool"_s, {u"getwindowfocus"_s}), main, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(StackPlace(main) < StackPlace(add), 10000);
     const QString history = Output(u"dunstctl"_s, {u"history"_s});
     QVERIFY2(history.contains(u"Brass bell"_s), qPrintable(history));
     QVERIFY2(QRegularExpression(u"Time left: >>>  0[0-9] mins, [0-9]{2} secs\\\\nHigh bid: \\$[0-9.,]+"_s)
@@ -196,10 +224,14 @@ void TestX11Desktop::keysOrderIconAndNotification()
                  .hasMatch(),
              qPrintable(history));
 
-    // The rows stand in the order of their time left: bell, chest, clock, soldier. Space on the first row
-    // (Home) unticks the bell, so that its alert fetches no longer hold the list busy.
-    QVERIFY(Keys({u"Home"_s, u"space"_s}));
-    // One step down is the chest: Return opens its page, as a double-click does, and Space ticks it.
+    // The add-item window's Cancel button (two stops on) closes it.
+    QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, add}));
+    QVERIFY(Keys({u"Tab"_s, u"Tab"_s, u"space"_s}));
+    QTRY_VERIFY_WITH_TIMEOUT(FindWindow(u"^Enter eBay Auction Number$"_s).isEmpty(), 10000);
+
+    // Back on the bell, one step down is the chest: Return opens its page, as a double-click does, and Space
+    // ticks it.
+    QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, main}));
     QVERIFY(Keys({u"Down"_s, u"Return"_s}));
     QFile out(browser + u".out"_s);
     QTRY_VERIFY_WITH_TIMEOUT(out.exists() && out.size() > 0, 10000);
@@ -216,14 +248,6 @@ void TestX11Desktop::keysOrderIconAndNotification()
     QCOMPARE(site.requestCount(ItemPath(110000000702)), 0);
     QTest::qWait(500); // the pass ends with its last row
 
-    // Insert asks for a number in a window with the same icon; its Cancel button (two stops on) closes it.
-    QVERIFY(Keys({u"Insert"_s}));
-    QString add;
-    QTRY_VERIFY_WITH_TIMEOUT(!(add = FindWindow(u"^Enter eBay Auction Number$"_s)).isEmpty(), 10000);
-    QVERIFY(HasIcon(add));
-    QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, add}));
-    QVERIFY(Keys({u"Tab"_s, u"Tab"_s, u"space"_s}));
-    QTRY_VERIFY_WITH_TIMEOUT(FindWindow(u"^Enter eBay Auction Number$"_s).isEmpty(), 10000);
     // Shift+F10 and the Menu key open the pop-up menu: its second entry is Add Item, its first Group Manager.
     QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, main}));
     QVERIFY(Keys({u"shift+F10"_s}));
@@ -236,6 +260,7 @@ void TestX11Desktop::keysOrderIconAndNotification()
     QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, main}));
     QVERIFY(Keys({u"Menu"_s}));
     QTest::qWait(300);
+    QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, main}));
     QVERIFY(Keys({u"Down"_s, u"Return"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Talvon - Group Manager$"_s).isEmpty(), 10000);
 
