@@ -37,13 +37,25 @@ public:
     };
     QList<Call> calls;
     uint nextId = 41;
+    // Set: the user clicks the notification before the service has answered the call that shows it.
+    QDBusConnection* clickAtOnce = nullptr;
+
+    void Invoke(QDBusConnection& bus, uint id, const QString& action)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(ServicePath, ServiceName, u"ActionInvoked"_s);
+        signal << id << action;
+        bus.send(signal);
+    }
 
 public slots:
     uint Notify(const QString& appName, uint, const QString& icon, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap& hints, int)
     {
         calls.append({appName, icon, summary, body, actions, hints});
-        return ++nextId;
+        ++nextId;
+        if (clickAtOnce)
+            Invoke(*clickAtOnce, nextId, u"default"_s);
+        return nextId;
     }
 };
 
@@ -115,18 +127,20 @@ void TestNotifier::alertReachesTheService()
     QCOMPARE(call.actions.value(0), u"default"_s);
     QCOMPARE(call.hints.value(u"desktop-entry"_s).toString(), u"org.talvon.Talvon"_s);
 
-    const auto invoke = [&serviceBus](uint id, const QString& action) {
-        QDBusMessage signal = QDBusMessage::createSignal(ServicePath, ServiceName, u"ActionInvoked"_s);
-        signal << id << action;
-        QVERIFY(serviceBus.send(signal));
-    };
     // Another program's notification, then ours: only ours brings Talvon to the front.
     QTest::qWait(100); // the notifier has the id of its notification
-    invoke(7, u"default"_s);
-    invoke(42, u"default"_s);
+    service.Invoke(serviceBus, 7, u"default"_s);
+    service.Invoke(serviceBus, 42, u"default"_s);
     QTRY_COMPARE(activated.size(), 1);
     QTest::qWait(100);
     QCOMPARE(activated.size(), 1);
+
+    // A click that arrives before the answer naming the notification still counts, once.
+    service.clickAtOnce = &serviceBus;
+    notifier.AuctionAlert(u"Tin soldier"_s, u"ENDED"_s, u"$3.00"_s);
+    QTRY_COMPARE(activated.size(), 2);
+    QTest::qWait(100);
+    QCOMPARE(activated.size(), 2);
 
     serviceBus.unregisterService(ServiceName);
     QDBusConnection::disconnectFromBus(u"service"_s);
