@@ -190,7 +190,7 @@ void TestDesktop::menuShowsTheKeys()
         QAction* action = h.window->PopupMenu()->findChild<QAction*>(name);
         QVERIFY2(action, qPrintable(name));
         QCOMPARE(action->shortcut(), key);
-        QVERIFY(action->isShortcutVisibleInContextMenu() || action->shortcut() == key);
+        QVERIFY(action->isShortcutVisibleInContextMenu());
         QVERIFY(h.window->actions().contains(action));
     }
 }

@@ -45,18 +45,29 @@ void DesktopNotifier::AuctionAlert(const QString& title, const QString& timeLeft
          << QStringList{QStringLiteral("default"), QStringLiteral("Show Talvon")} << hints << -1;
     // Asked without waiting: no service means an error reply that nobody needs to see.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    ++m_waiting;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         const QDBusPendingReply<uint> reply = *finished;
-        if (reply.isValid())
-            m_shown.insert(reply.value());
         finished->deleteLater();
+        --m_waiting;
+        if (reply.isValid()) {
+            m_shown.insert(reply.value());
+            if (m_clickedEarly.remove(reply.value()))
+                emit Activated();
+        }
+        if (m_waiting == 0)
+            m_clickedEarly.clear();
     });
 }
 
 void DesktopNotifier::OnActionInvoked(uint id, const QString& action)
 {
-    if (m_shown.contains(id) && action == u"default")
+    if (action != u"default")
+        return;
+    if (m_shown.contains(id))
         emit Activated();
+    else if (m_waiting > 0)
+        m_clickedEarly.insert(id); // a click can be handled before the answer that names the notification
 }
 
 void DesktopNotifier::OnClosed(uint id, uint)

@@ -38,4 +38,6 @@ private slots:
 
 private:
     QSet<uint> m_shown;
+    QSet<uint> m_clickedEarly;
+    int m_waiting = 0;
 };

@@ -211,6 +211,8 @@ bool MainWindow::Load()
         connect(desktop, &DesktopNotifier::Activated, this, &MainWindow::BringToFront);
         m_notifier = desktop;
     }
+    if (!m_attention)
+        m_attention = [this] { QApplication::alert(this); };
     m_alertNotifier = std::make_unique<WindowAlerts>(m_notifier, this, &m_attention);
     m_ctx.notifier = m_alertNotifier.get();
 
@@ -533,6 +535,7 @@ void MainWindow::BuildMenu()
             // The menu shows the key; the window holds the action too, so the key works with the menu closed.
             action->setShortcut(key);
             action->setShortcutContext(Qt::WindowShortcut);
+            action->setShortcutVisibleInContextMenu(true);
             addAction(action);
         }
     };
@@ -578,8 +581,12 @@ void MainWindow::SetUpKeysAndNames()
 
 int MainWindow::SelectedRow() const
 {
+    // The list gives its first row the keyboard focus without selecting it; a key acts on that row too.
     const QModelIndexList selected = m_view->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    if (!selected.isEmpty())
+        return selected.first().row();
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 void MainWindow::PopupMenuAtSelection()
@@ -618,6 +625,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+            const int row = SelectedRow();
+            if (row >= 0 && !m_view->selectionModel()->isRowSelected(row, QModelIndex()))
+                m_view->selectionModel()->select(m_model->index(row, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             OpenSelectedItem();
             return true;
         }
@@ -628,6 +639,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
             TickSelectedRow();
             return true;
+        }
+        // The menu's keys come here only when the shortcut did not take them: a window that has the keyboard
+        // without being the active one (focus given by a program, no window manager).
+        if (modifiers == Qt::NoModifier) {
+            for (QAction* action : actions()) {
+                if (action->shortcut() == QKeySequence(key->key()) && action->isEnabled()) {
+                    action->trigger();
+                    return true;
+                }
+            }
         }
     } else if (watched == m_view && event->type() == QEvent::ContextMenu) {
         // The Menu key may come as a context-menu request instead of a key press; the mouse has its own way.

@@ -146,7 +146,6 @@ private:
     QPointer<CountryWindow> m_country;
     QPointer<AboutWindow> m_about;
     Notifier* m_notifier = nullptr;
-    std::unique_ptr<Notifier> m_ownNotifier;
     std::unique_ptr<Notifier> m_alertNotifier;
     std::function<void()> m_attention;
     std::function<void()> m_endProcess;
