@@ -20,6 +20,7 @@
 #include "core/state/context.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/groupnames.h"
+#include "core/storage/renumber.h"
 #include "core/storage/settings.h"
 #include "localsite.h"
 #include "platform/clock.h"
@@ -56,7 +57,7 @@ int RemoveGroupChild(const QString& dataPath)
     std::cout << "ready" << std::endl;
     std::string line;
     std::getline(std::cin, line);
-    RemoveGroupItems(ctx, 2);
+    RenumberGroupFiles(ctx, 2);
     WriteGroupNames(ctx, NewNames, 10);
     std::cout << "done" << std::endl;
     return 0;

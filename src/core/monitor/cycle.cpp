@@ -14,7 +14,6 @@
 #include "core/state/timeleft.h"
 #include "platform/clock.h"
 #include "core/storage/groupstore.h"
-#include "core/storage/savewatch.h"
 #include "core/storage/settings.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "core/state/shell.h"
 #include "core/storage/groupnames.h"
 #include "core/storage/groupstore.h"
+#include "core/storage/renumber.h"
 #include "core/storage/settings.h"
 #include "platform/prompts.h"
 
@@ -110,7 +111,7 @@ bool RemoveChosenGroup(AppContext& ctx, GroupList& groups)
         return false;
 
     // Every named group's file moves, however many there are: an older version let the list grow past the limit.
-    RemoveGroupItems(ctx, k, static_cast<int>(groups.Names.size()));
+    RenumberGroupFiles(ctx, k, static_cast<int>(groups.Names.size()));
     groups.Names.removeAt(k - 1);
     groups.Selected = -1;
 

@@ -10,7 +10,6 @@
 #include "platform/pause.h"
 #include "platform/textcodec.h"
 #include "core/storage/groupfile.h"
-#include "core/storage/renumber.h"
 #include "core/storage/settings.h"
 #include "core/storage/storagefiles.h"
 
@@ -102,9 +101,4 @@ FileError WriteGroupNames(AppContext& ctx, const QStringList& names, int pauseMs
         return FileError::WriteFailed;
     }
     return FileError::None;
-}
-
-void RemoveGroupItems(AppContext& ctx, int k, int lastGroup)
-{
-    RenumberGroupFiles(ctx, k, lastGroup);
 }

@@ -33,8 +33,3 @@ QByteArray PackGroupNames(const QStringList& names);
 // pausing pauseMs where the old file goes and 10 ms after each record. With no names the file is
 // deleted. The new file replaces the old one only when complete; a failure is logged (talvon.storage).
 FileError WriteGroupNames(AppContext& ctx, const QStringList& names, int pauseMs);
-
-// Deletes group k's item file and moves the item files of every group after it down by one number (as far as
-// the highest of lastGroup, MaxGroups + 1 and the files present), and takes record k out of the name file, so
-// that a kill at any moment leaves the old set or the new (see renumber.h).
-void RemoveGroupItems(AppContext& ctx, int k, int lastGroup = 0);

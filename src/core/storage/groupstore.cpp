@@ -20,8 +20,9 @@
 #include "core/storage/savewatch.h"
 #include "core/storage/settings.h"
 #include "core/storage/storagefiles.h"
-#include "platform/pause.h"
+#include "platform/clock.h"
 #include "platform/logging.h"
+#include "platform/pause.h"
 #include "platform/placement.h"
 #include "platform/prompts.h"
 #include "platform/settingsstore.h"
@@ -319,4 +320,22 @@ bool SaveGroup(AppContext& ctx)
     EndFailureRun(ctx);
     st.Busy = false;
     return true;
+}
+
+// A change is saved by the tick on which waiting one more tick could take it past this.
+constexpr qint64 SaveWithinMs = 60000;
+
+void SaveChangedList(AppContext& ctx)
+{
+    SaveWatch& watch = SaveWatch::For(ctx);
+    SharedState& st = ctx.state;
+    if (watch.Failing() && !st.DialogOpen)
+        SetStatus(ctx, watch.Notice());
+    if (!watch.Changed() || st.Busy || st.DialogOpen || st.Closing || st.StartingUp)
+        return;
+    const quint32 waited = ctx.clock->TickCount() - watch.ChangedAt();
+    if (static_cast<qint64>(waited) + qMax(0, ctx.shell->TickInterval()) < SaveWithinMs)
+        return;
+    st.Busy = true;
+    SaveGroup(ctx);
 }

@@ -13,3 +13,8 @@ bool SaveGroup(AppContext& ctx);
 // The list colour for a ColourScheme value 1 to 5, or an invalid colour for any other value.
 #include <QColor>
 QColor SchemeColour(int scheme);
+
+// Saves the list once a change has waited nearly a minute, so that no change stays only in memory for longer
+// than a minute whatever the update settings; while saves fail, keeps the status line saying so. Called by
+// every tick.
+void SaveChangedList(AppContext& ctx);

@@ -12,7 +12,8 @@ struct AppContext;
 //  3. each prepared file is renamed over its target (an atomic replace), the files that have no successor are
 //     deleted, then the journal.
 // A start finds a journal and finishes step 3 (each step can be repeated), or finds prepared files without one
-// and deletes them (the old set stands).
+// and deletes them (the old set stands). The files move as far as the highest of lastGroup, MaxGroups + 1 and the
+// files present: an older version let the groups grow past the limit.
 void RenumberGroupFiles(AppContext& ctx, int k, int lastGroup = 0);
 // Finishes or undoes a removal that a kill interrupted; called before the group's files are read.
 void RecoverGroupRenumbering(AppContext& ctx);

@@ -5,15 +5,7 @@
 #include "core/state/services.h"
 #include "core/state/shell.h"
 #include "core/state/watchlistmodel.h"
-#include "core/storage/groupstore.h"
 #include "platform/clock.h"
-
-namespace {
-
-// A change is saved by the tick on which waiting one more tick could take it past this.
-constexpr qint64 SaveWithinMs = 60000;
-
-} // namespace
 
 SaveWatch::SaveWatch(WatchListModel* list, const Clock* clock)
     : QObject(list)
@@ -64,19 +56,4 @@ QString SaveWatch::EndFailure()
     m_failing = false;
     m_notice.clear();
     return notice;
-}
-
-void SaveChangedList(AppContext& ctx)
-{
-    SaveWatch& watch = SaveWatch::For(ctx);
-    SharedState& st = ctx.state;
-    if (watch.Failing() && !st.DialogOpen)
-        SetStatus(ctx, watch.Notice());
-    if (!watch.Changed() || st.Busy || st.DialogOpen || st.Closing || st.StartingUp)
-        return;
-    const quint32 waited = ctx.clock->TickCount() - watch.ChangedAt();
-    if (static_cast<qint64>(waited) + qMax(0, ctx.shell->TickInterval()) < SaveWithinMs)
-        return;
-    st.Busy = true;
-    SaveGroup(ctx);
 }

@@ -41,8 +41,3 @@ private:
     bool m_failing = false;
     QString m_notice;
 };
-
-// Saves the list once a change has waited nearly a minute, so that no change stays only in memory for longer
-// than a minute whatever the update settings; while saves fail, keeps the status line saying so. Called by
-// every tick.
-void SaveChangedList(AppContext& ctx);
