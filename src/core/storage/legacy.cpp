@@ -52,8 +52,8 @@ std::optional<QDateTime> DateFromAutomation(double value)
     return ZeroDate().addDays(static_cast<qint64>(days)).addSecs(seconds);
 }
 
-// One 128-byte record (shorter for the last record of a file; the rest reads as zeros). No value when its
-// fields run past the record or its end time is no date.
+} // namespace
+
 std::optional<ItemRecord> ReadLegacyRecord(const QByteArray& record)
 {
     RecordReader reader(record);
@@ -75,6 +75,8 @@ std::optional<ItemRecord> ReadLegacyRecord(const QByteArray& record)
     item.EndTime = *endTime;
     return item;
 }
+
+namespace {
 
 // Writes the legacy file of this number as the group item file of the same number and deletes it. A failed
 // file keeps the group file that was there and the legacy file; false then ends the conversion.
