@@ -89,7 +89,6 @@ void Start(Subject& s)
 {
     QProcessEnvironment env = ProgramEnvironment(*s.profile);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("LSAN_OPTIONS"), qEnvironmentVariable("LSAN_OPTIONS"));
     s.process.setProcessEnvironment(env);
     s.process.setStandardOutputFile(QProcess::nullDevice());
     s.process.setStandardErrorFile(s.stderrPath, QIODevice::Append);
