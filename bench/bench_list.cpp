@@ -71,10 +71,13 @@ void TickAndSort()
     TableRow("value sort (high bid), 100 rows", Us(sort).constData());
 }
 
+// The list holds at most 100 rows: the copied number becomes the hundredth, after 99 already there. Its row is
+// removed again after each copy, so that every copy meets the same list.
 void CopiedNumber()
 {
     SiteHarness h(240, true, false);
-    FillList(h, 100);
+    AppContext& ctx = h.ctx();
+    FillList(h, 99);
     QList<double> times;
     for (int i = 0; i < 5; ++i) {
         const qint64 number = FirstNumber + 1000 + i;
@@ -92,8 +95,10 @@ void CopiedNumber()
         times.append(timer.nsecsElapsed() / 1e6);
         if (h.ItemRequests(number) == 0)
             std::fprintf(stderr, "bench_list: the copied number %lld was never fetched\n", number);
+        if (const int row = h.RowOf(number); row >= 0)
+            ctx.list->RemoveRow(row);
     }
-    TableRow("copied number to filled row, 100 rows", Ms(Median(times)).constData());
+    TableRow("copied number to filled row (the 100th row)", Ms(Median(times)).constData());
 }
 
 void UpdateAllRows(int rows)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A soak of the real program on the X display in DISPLAY: 100 rows, a one-second tick, a one-minute update
+// A soak of the real program on the X display in DISPLAY: 90 rows growing to 100 by copied numbers, a one-second tick, a one-minute update
 // interval, every page from the local auction site with faults mixed over the items, and a copied auction number
 // now and then (xclip). The ordinary build runs for the figures; a sanitizer build, when given, runs beside it on
 // its own profile for LeakSanitizer's verdict at exit. Ends by itself after the given minutes.
@@ -29,8 +29,9 @@ using namespace auctionsite;
 
 namespace {
 
-constexpr int Rows = 100;
-constexpr int Copies = 40; // auctions kept aside for the clipboard
+// The list holds at most 100 rows: 90 to start with, and the copied numbers fill it up.
+constexpr int Rows = 90;
+constexpr int Copies = 10; // auctions kept aside for the clipboard
 
 long RssKb(qint64 pid)
 {
@@ -200,7 +201,9 @@ int main(int argc, char* argv[])
             }
         }
         if (now >= nextCopyMs && copied < Copies) {
-            nextCopyMs = now + 15000 + random.bounded(30000);
+            // Spread over the run, so that all copies arrive whatever its length.
+            const qint64 every = qMax<qint64>(5000, totalMs / (Copies + 2));
+            nextCopyMs = now + every / 2 + random.bounded(static_cast<quint32>(every));
             const qint64 number = auctions[Rows + copied].number;
             ++copied;
             copiedNumbers.append(number);
@@ -241,7 +244,7 @@ int main(int argc, char* argv[])
         xclip->waitForFinished(2000);
     }
 
-    std::printf("soak: %.1f minutes, %d rows, tick 1 s, update interval 1 min, %d copied numbers\n", minutes, Rows,
+    std::printf("soak: %.1f minutes, %d rows at start, tick 1 s, update interval 1 min, %d copied numbers\n", minutes, Rows,
                 copied);
     QStringList faultText;
     for (auto it = faultCounts.cbegin(); it != faultCounts.cend(); ++it)

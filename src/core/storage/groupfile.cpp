@@ -116,7 +116,8 @@ QList<ItemRecord> ParseItemFile(const QByteArray& bytes)
     QDateTime lastEnd = ZeroDate();
     for (qsizetype at = 0; at + 7 <= lines.size(); at += 7) {
         ItemRecord item;
-        item.ItemNumber = LeadingNumber(lines.at(at));
+        // Whole, as a save writes it: a number that is written as 0 must end the list now, not at the next start.
+        item.ItemNumber = RoundHalfEven(LeadingNumber(lines.at(at)));
         item.Title = lines.at(at + 1);
         item.Price = MoneyFromDouble(LeadingNumber(lines.at(at + 2)));
         item.Bids = ToInt16(LeadingNumber(lines.at(at + 3))).value_or(0);
