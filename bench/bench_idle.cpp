@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Processor time Talvon spends between update passes with 100 rows at the default tick: the countdown
-// only (no row awaits a fetch, no row is in its last minutes, no pass is due).
+// only (no row awaits a fetch, no row is in its last minutes, no pass is due). The idle window is a minute, or the
+// seconds in the first argument or in TALVON_BENCH_IDLE_SECONDS for a quick run.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "core/state/watchlistmodel.h"
+#include "benchtable.h"
 #include "harness.h"
 #include "core/monitor/cycle.h"
 #include "platform/regional.h"
@@ -27,7 +29,11 @@ double CpuSeconds()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    int idleSeconds = 60;
+    if (argc > 1)
+        idleSeconds = std::atoi(argv[1]);
+    else if (qEnvironmentVariableIsSet("TALVON_BENCH_IDLE_SECONDS"))
+        idleSeconds = qEnvironmentVariableIntValue("TALVON_BENCH_IDLE_SECONDS");
     Harness h;
     h.SeedSettings(240, true, false);
     h.window->Load();
@@ -49,8 +55,9 @@ int main(int argc, char* argv[])
         Tick(ctx);
     }
     const double perTick = (CpuSeconds() - before) / ticks;
-    std::printf("one tick, 100 rows:        %8.1f us of processor time\n", perTick * 1e6);
-    std::printf("share of one core at 5 s:  %8.4f %% (goal: below 0.2 %%)\n", perTick / 5.0 * 100);
+    TableRow("one countdown tick, 100 rows (processor time)",
+             (QByteArray::number(perTick * 1e6, 'f', 1) + " us").constData(), "a 5 s tick",
+             (QByteArray::number(perTick / 5.0 * 100, 'f', 4) + " % of a core").constData());
 
     // The real timers for a while: the tick, the status bar's clock and everything else that wakes. The
     // window's first paint (fonts, layout) comes first and is left out of the figure.
@@ -63,7 +70,8 @@ int main(int argc, char* argv[])
     QTimer::singleShot(idleSeconds * 1000, &app, &QCoreApplication::quit);
     QApplication::exec();
     const double idle = CpuSeconds() - idleBefore;
-    std::printf("idle for %5.1f s:           %8.4f %% of one core\n", wall.elapsed() / 1000.0,
-                idle / (wall.elapsed() / 1000.0) * 100);
+    const QByteArray what = "idle processor, 100 rows, " + QByteArray::number(wall.elapsed() / 1000.0, 'f', 0) + " s";
+    TableRow(what.constData(),
+             (QByteArray::number(idle / (wall.elapsed() / 1000.0) * 100, 'f', 3) + " % of a core").constData());
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "benchtable.h"
 #include "core/pages/pagereader.h"
 #include "pages.h"
 
@@ -58,9 +59,9 @@ int main(int argc, char* argv[])
             sink = sink + item.bids.value_or(0);
         },
         rounds);
-    std::printf("page size:               %lld characters\n", static_cast<long long>(page.size()));
-    std::printf("indexOf scan (absent):   %10.0f ns\n", scan);
-    std::printf("all readers (one page):  %10.0f ns\n", read);
-    std::printf("ratio readers / scan:    %10.2f (goal: 4.00 or less)\n", read / scan);
+    const QByteArray what = "reading one " + QByteArray::number(page.size() / 1024) + " K-character page";
+    const QByteArray against = "one scan of it: " + QByteArray::number(scan / 1000, 'f', 1) + " us";
+    TableRow(what.constData(), (QByteArray::number(read / 1000, 'f', 1) + " us").constData(), against.constData(),
+             (QByteArray::number(read / scan, 'f', 2) + "x").constData());
     return 0;
 }

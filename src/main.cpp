@@ -3,7 +3,9 @@
 #include <QIcon>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +41,24 @@ void WatchSignals(MainWindow& window)
         sigaction(signal, &action, nullptr);
 }
 
+// With TALVON_BENCH_EVENTS set, prints "visible" and the monotonic clock in nanoseconds when the main window first
+// paints, so that scripts/bench can time the start of the whole process.
+class FirstPaintReport : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::printf("visible %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+            std::fflush(stdout);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -58,6 +78,8 @@ int main(int argc, char* argv[])
 
     MainWindow window;
     WatchSignals(window);
+    if (qEnvironmentVariableIsSet("TALVON_BENCH_EVENTS"))
+        window.installEventFilter(new FirstPaintReport(&window));
     if (!window.Load() || window.ShutdownDone())
         return 0;
     return QApplication::exec();

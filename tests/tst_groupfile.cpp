@@ -203,6 +203,8 @@ void TestGroupFile::readingEdgeFiles_data()
     QTest::newRow("no closing block") << a + b << QStringList{aRead, bRead};
     QTest::newRow("number 0 in the middle stops")
         << a + Block(" 0 ", "Zero", " 1 ", " 1 ", "12/15/2026", "True") + b + end << QStringList{aRead};
+    QTest::newRow("number below one half stops, as a save writes it as 0")
+        << a + Block(" .12 ", "Fraction", " 1 ", " 1 ", "12/15/2026", "True") + b + end << QStringList{aRead};
     QTest::newRow("number that is no number stops")
         << a + Block("lamp", "Word", " 1 ", " 1 ", "12/15/2026", "True") + b << QStringList{aRead};
     QTest::newRow("block cut short by the end") << a + b.left(b.indexOf("12/16")) << QStringList{aRead};

@@ -46,6 +46,11 @@ bool IsDuplicate(AppContext& ctx, double n)
 
 } // namespace
 
+double SellerItemNumber(QStringView page, qsizetype marker)
+{
+    return LeadingNumber(page.mid(marker - 1 + 5, 12));
+}
+
 QString SellerPageAddress(AppContext& ctx, const QString& userId)
 {
     const Host host = SiteFor(ctx.state.Country) == Site::UK ? Host::SearchUk : Host::SearchUs;
@@ -73,7 +78,7 @@ bool FetchSellerItems(AppContext& ctx, const QString& userId)
     for (;;) {
         const qsizetype b = MarkerPosition(page, u"itemZ", 1);
         if (b != 0 && st.PendingCount < SharedState::PendingSlots) {
-            const double n = LeadingNumber(QStringView(page).mid(b - 1 + 5, 12));
+            const double n = SellerItemNumber(page, b);
             if (!IsDuplicate(ctx, n)) {
                 QueueNumber(ctx, n);
                 ++found;

@@ -29,6 +29,15 @@ QString RunningVersionText()
 
 } // namespace
 
+std::optional<double> AnnouncedVersion(QStringView page)
+{
+    const qsizetype p = MarkerPosition(page, VersionMarker, 1);
+    if (p == 0)
+        return std::nullopt;
+    // Three characters one blank behind the marker (1-based position p + 16).
+    return RoundHalfEven(LeadingNumber(page.mid(p + 15, 3)));
+}
+
 void CheckForUpdate(AppContext& ctx)
 {
     SharedState& st = ctx.state;
@@ -43,14 +52,13 @@ void CheckForUpdate(AppContext& ctx)
     if (!ctx.fetcher->StillExecuting())
         st.PageText = ctx.fetcher->FetchPage(st.UpdatePageUrl);
 
-    const qsizetype p = MarkerPosition(st.PageText, VersionMarker, 1);
+    const auto announced = AnnouncedVersion(st.PageText);
     // The fetch waits with events running; the option or the check may have changed meanwhile.
-    if (p == 0 || !st.Config.CheckUpdates || !st.UpdateCheckDue)
+    if (!announced || !st.Config.CheckUpdates || !st.UpdateCheckDue)
         return;
     st.UpdateCheckDue = false;
 
-    // Three characters one blank behind the marker (1-based position p + 16).
-    const double v = RoundHalfEven(LeadingNumber(QStringView(st.PageText).mid(p + 15, 3)));
+    const double v = *announced;
     if (v <= RunningVersionNumber())
         return;
 

@@ -119,7 +119,8 @@ QList<ItemRecord> ParseItemFile(const QByteArray& bytes, bool* damaged)
     qsizetype at = 0;
     for (; at + 7 <= lines.size(); at += 7) {
         ItemRecord item;
-        item.ItemNumber = LeadingNumber(lines.at(at));
+        // Whole, as a save writes it: a number that is written as 0 must end the list now, not at the next start.
+        item.ItemNumber = RoundHalfEven(LeadingNumber(lines.at(at)));
         item.Title = lines.at(at + 1);
         // Beyond the currency's range (a damaged line) the amount is not known.
         const double price = LeadingNumber(lines.at(at + 2));

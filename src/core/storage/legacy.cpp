@@ -55,8 +55,8 @@ std::optional<QDateTime> DateFromAutomation(double value)
     return ZeroDate().addDays(static_cast<qint64>(days)).addSecs(seconds);
 }
 
-// One 128-byte record (shorter for the last record of a file; the rest reads as zeros). No value when its
-// fields run past the record or its end time is no date.
+} // namespace
+
 std::optional<ItemRecord> ReadLegacyRecord(const QByteArray& record)
 {
     RecordReader reader(record);
@@ -79,6 +79,8 @@ std::optional<ItemRecord> ReadLegacyRecord(const QByteArray& record)
     item.EndTime = *endTime;
     return item;
 }
+
+namespace {
 
 // Writes the legacy file of this number as the group item file of the same number and deletes it. A record that
 // does not read is left out and the others converted; the file is then kept as "<name>.damaged" instead of being

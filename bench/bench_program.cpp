@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program as a user starts and ends it, on the X display in DISPLAY: start to the first paint of the window
+// with an empty group and with 100 rows, against a bare Qt window, and SIGTERM to exit with 100 rows. Each figure is
+// the median of several runs.
+#include <QApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include "auctionsite.h"
+#include "benchtable.h"
+#include "core/state/sharedstate.h"
+#include "core/storage/groupfile.h"
+#include "localsite.h"
+#include "platform/settingsstore.h"
+#include "testprofile.h"
+
+namespace {
+
+constexpr int Runs = 5;
+
+// Waits with events running (the local site answers meanwhile) until the process prints "visible <ns>".
+long long WaitVisible(QProcess& process)
+{
+    long long visible = -1;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith("visible ")) {
+                visible = line.mid(8).toLongLong();
+                loop.quit();
+            }
+        }
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return visible;
+}
+
+void Settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Milliseconds from SIGTERM to the end of the process, or a negative value when it does not end in time.
+double Terminate(QProcess& process)
+{
+    const long long sent = MonotonicNs();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    const long long ended = MonotonicNs();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return (ended - sent) / 1e6;
+}
+
+double BareWindowStart()
+{
+    QProcess bare;
+    bare.setProcessChannelMode(QProcess::SeparateChannels);
+    const long long started = MonotonicNs();
+    bare.start(QStringLiteral(BARE_WINDOW_BINARY), {});
+    const long long visible = WaitVisible(bare);
+    bare.waitForFinished(10000);
+    return visible < 0 ? -1 : (visible - started) / 1e6;
+}
+
+struct ProgramRun
+{
+    double startMs = -1;
+    double exitMs = -1;
+};
+
+// One start of the program on a fresh profile holding `rows` items in the default group.
+ProgramRun RunProgram(auctionsite::AuctionSite& site, int rows)
+{
+    TestProfile profile;
+    SettingsStore settings;
+    // No pass, synchronisation or version check at start: the figure is the start itself.
+    SeedEarlierRun(profile, settings, site, [](SharedState& st) {
+        st.Config.UpdateActive = false;
+        st.Config.SyncTime = false;
+        st.Config.CheckUpdates = false;
+    });
+    QByteArray group;
+    const QDateTime end = QDateTime::currentDateTime().addDays(2);
+    for (int i = 0; i < rows; ++i) {
+        ItemRecord item;
+        item.ItemNumber = 110000000000.0 + i;
+        item.Title = QStringLiteral("Lot %1 of the bench group").arg(i);
+        item.Price = (1000 + 25 * i) * 100LL;
+        item.Bids = static_cast<qint16>(i % 7);
+        item.EndTime = QDateTime(end.date(), end.time().addSecs(-60 * i), Qt::UTC);
+        group += FormatItemBlock(item);
+    }
+    if (rows > 0)
+        TestProfile::WriteFile(profile.DataPath() + GroupFileName(0), group + ClosingBlock());
+
+    QProcess talvon;
+    QProcessEnvironment env = ProgramEnvironment(profile);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("TALVON_BENCH_EVENTS"), QStringLiteral("1"));
+    talvon.setProcessEnvironment(env);
+    talvon.setProcessChannelMode(QProcess::SeparateChannels);
+    const long long started = MonotonicNs();
+    talvon.start(QStringLiteral(TALVON_BINARY), {});
+    ProgramRun run;
+    const long long visible = WaitVisible(talvon);
+    if (visible < 0) {
+        std::fprintf(stderr, "bench_program: the program did not report a visible window\n%s\n",
+                     talvon.readAllStandardError().constData());
+        talvon.kill();
+        talvon.waitForFinished(5000);
+        return run;
+    }
+    run.startMs = (visible - started) / 1e6;
+    Settle(1000);
+    run.exitMs = Terminate(talvon);
+    return run;
+}
+
+QByteArray Ms(double ms)
+{
+    return ms < 0 ? QByteArray("failed") : QByteArray::number(ms, 'f', 0) + " ms";
+}
+
+QByteArray Ratio(double a, double b)
+{
+    return a < 0 || b <= 0 ? QByteArray() : QByteArray::number(a / b, 'f', 1) + "x";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    auctionsite::AuctionSite site;
+    if (!site.listen(0)) {
+        std::fprintf(stderr, "bench_program: the local auction site could not listen\n");
+        return 1;
+    }
+
+    // Interleaved, so that load from elsewhere on the machine falls on all three alike.
+    QList<double> bare, empty, full, exits;
+    for (int i = 0; i < Runs; ++i) {
+        bare.append(BareWindowStart());
+        const ProgramRun e = RunProgram(site, 0);
+        empty.append(e.startMs);
+        const ProgramRun f = RunProgram(site, 100);
+        full.append(f.startMs);
+        exits.append(f.exitMs);
+    }
+    const double b = Median(bare);
+    const double e = Median(empty);
+    const double f = Median(full);
+    TableRow("start to visible window, bare Qt window", Ms(b).constData());
+    TableRow("start to visible window, empty group", Ms(e).constData(), "bare Qt window", Ratio(e, b).constData());
+    TableRow("start to visible window, 100 rows", Ms(f).constData(), "bare Qt window", Ratio(f, b).constData());
+    TableRow("SIGTERM to exit, 100 rows", Ms(Median(exits)).constData());
+    return 0;
+}
