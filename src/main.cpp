@@ -6,6 +6,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,6 +66,12 @@ public:
 
 int main(int argc, char* argv[])
 {
+#if defined(__GLIBC__)
+    // Pages arrive in buffers of a few hundred kilobytes, made and dropped on every fetch. glibc would raise its
+    // mmap threshold after the first one is freed and then carve them from the heap, which fragments and never
+    // shrinks over a day's run; a fixed threshold hands each one back to the system.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Talvon"));
     QApplication::setApplicationName(QStringLiteral("Talvon"));

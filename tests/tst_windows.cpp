@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout and header clicks, the About and country windows, every small window closed by
 // the window manager and at the program's end, and the alert sound's fallback.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPointer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -45,6 +51,7 @@ private slots:
     void windowManagerClose_data();
     void windowManagerClose();
     void programEndClosesEveryWindow();
+    void smallWindowsNameEveryControl();
     void soundFallsBackToBeep();
 };
 
@@ -386,6 +393,64 @@ void TestWindows::programEndClosesEveryWindow()
     QVERIFY(h.ctx().state.DialogOpen);
     QVERIFY(!h.ctx().state.CountryDialogOpen);
     QVERIFY(!h.window->Watcher()->ViewerStarted());
+}
+
+namespace {
+
+// The controls a screen reader lands on that carry no name of their own.
+QStringList UnnamedControls(QWidget* window)
+{
+    QStringList unnamed;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        const bool interactive = qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                                 qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractItemView*>(control) ||
+                                 qobject_cast<QAbstractSpinBox*>(control);
+        // Parts inside a composite control (a combo box's list or text box) are named by the control.
+        if (!interactive || control->parentWidget()->inherits("QComboBoxPrivateContainer") ||
+            qobject_cast<QComboBox*>(control->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox*>(control->parentWidget()))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QString::fromLatin1(window->metaObject()->className()) + u'/' + control->objectName() +
+                           u" ("_s + QString::fromLatin1(control->metaObject()->className()) + u')';
+    }
+    return unnamed;
+}
+
+} // namespace
+
+void TestWindows::smallWindowsNameEveryControl()
+{
+    Harness h;
+    LoadWithRow(h);
+    QStringList unnamed;
+    QPointer<AboutWindow> about = h.window->ShowAboutWindow();
+    unnamed += UnnamedControls(about);
+    about->OkButton()->click();
+    h.window->ShowCountryWindow();
+    QPointer<CountryWindow> country = Shown<CountryWindow>();
+    QVERIFY(country);
+    unnamed += UnnamedControls(country);
+    country->close();
+    h.window->AddItemCommand();
+    unnamed += UnnamedControls(h.window->AddItemWindow());
+    h.window->AddItemWindow()->close();
+    h.window->GroupManagerCommand();
+    QPointer<GroupManagerWindow> manager = h.window->GroupManager();
+    QVERIFY(manager);
+    unnamed += UnnamedControls(manager);
+    manager->findChild<QPushButton*>(u"cmdAdd"_s)->click();
+    QVERIFY(manager->NameWindow());
+    unnamed += UnnamedControls(manager->NameWindow());
+    manager->NameWindow()->close();
+    manager->findChild<QPushButton*>(u"cmdClose"_s)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!h.window->GroupManager(), 5000);
+    h.window->OptionsCommand();
+    QVERIFY(h.window->Options());
+    unnamed += UnnamedControls(h.window->Options());
+    h.window->Options()->findChild<QPushButton*>(u"cmdExit"_s)->click();
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
 }
 
 void TestWindows::soundFallsBackToBeep()

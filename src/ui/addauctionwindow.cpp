@@ -36,6 +36,7 @@ AddAuctionWindow::AddAuctionWindow(AppContext& ctx, QWidget* parent)
     QFont large = font();
     large.setPointSize(12);
     m_number->setObjectName(QStringLiteral("txtAuctionNo"));
+    m_number->setAccessibleName(QStringLiteral("Auction number"));
     m_number->setFont(large);
     m_ok->setObjectName(QStringLiteral("CmdOK"));
     m_ok->setFont(buttons);

@@ -77,6 +77,7 @@ GroupManagerWindow::GroupManagerWindow(AppContext& ctx, QWidget* parent)
     setFixedSize(Pixels(3375), Pixels(2310));
 
     m_list->setObjectName(QStringLiteral("lstGroups"));
+    m_list->setAccessibleName(QStringLiteral("Groups"));
     m_list->setGeometry(PixelRect(0, 0, 3375, 2010));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -262,6 +263,7 @@ GroupNameWindow::GroupNameWindow(const QString& suggestedName, QWidget* parent)
     setFixedSize(Pixels(4680), Pixels(555));
 
     m_name->setObjectName(QStringLiteral("txtName"));
+    m_name->setAccessibleName(QStringLiteral("Group name"));
     m_name->setGeometry(PixelRect(120, 120, 3015, 285));
     m_name->setToolTip(QStringLiteral("Enter a group name, i.e, Bicycles, Music, Items i want etc"));
     m_name->setMaxLength(MaxGroupNameBytes);
