@@ -33,6 +33,7 @@ private slots:
     void groupName();
     void savedRowsComeBack();
     void loadedAmountsInSiteCurrency();
+    void queuedNumbersSurviveTheClose();
     void emptyListGuard_data();
     void emptyListGuard();
     void unreadableRowDoesNotStopTheSave();
@@ -264,6 +265,30 @@ void TestStartup::loadedAmountsInSiteCurrency()
     QVERIFY(h.window->Load());
     QCOMPARE(h.ctx().list->Text(0, WatchListModel::HighBid), u"£1,234.50"_s);
     QCOMPARE(h.window->PanelText(3), u"Total: £1,234.50"_s);
+}
+
+void TestStartup::queuedNumbersSurviveTheClose()
+{
+    // Numbers caught while the list was busy are still waiting when the user logs out: the closing save keeps
+    // them as rows awaiting their first update, once each.
+    Harness h;
+    h.SeedSettings();
+    TestProfile::WriteFile(h.Data(u"GrpData0.bin"_s),
+                           " 110000000002 \r\nLive lamp\r\n 1234.5 \r\n 7 \r\n12/13/2026 1:30:00 PM\r\nTrue\r\n\r\n"
+                           "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    QVERIFY(h.window->Load());
+    SharedState& st = h.ctx().state;
+    st.PendingItems[0] = 110000000007;
+    st.PendingItems[1] = 110000000002; // already a row
+    st.PendingItems[2] = 110000000008;
+    st.PendingCount = 3;
+    h.window->close();
+    const QByteArray saved = TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s));
+    QCOMPARE(saved.count(" 110000000002 \r\n"), 1);
+    for (const char* number : {" 110000000007 \r\n", " 110000000008 \r\n"})
+        QVERIFY2(saved.contains(QByteArray(number) + "New item awaiting update...\r\n 0 \r\n 0 \r\n12/30/1899\r\n"),
+                 number);
+    QCOMPARE(st.PendingCount, qint16(0));
 }
 
 void TestStartup::emptyListGuard_data()

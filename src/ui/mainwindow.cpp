@@ -313,8 +313,10 @@ void MainWindow::Shutdown()
     st.Closing = true;
     st.DialogOpen = true;
     st.Busy = true;
-    if (!st.StartingUp)
+    if (!st.StartingUp) {
+        KeepQueuedNumbers(m_ctx);
         SaveGroup(m_ctx);
+    }
     if (m_about)
         m_about->close();
     if (m_country)

@@ -89,3 +89,18 @@ bool AddTypedNumber(AppContext& ctx, const QString& text)
     ctx.shell->StartClipboardViewer();
     return true;
 }
+
+void KeepQueuedNumbers(AppContext& ctx)
+{
+    SharedState& st = ctx.state;
+    const int queued = qMin<int>(st.PendingCount, SharedState::PendingSlots);
+    for (int i = 0; i < queued; ++i) {
+        const double n = st.PendingItems[i];
+        if (!QueueableNumber(n) || FindItemRow(ctx, n) >= 0)
+            continue;
+        if (ctx.list->RowCount() >= st.MaxItems)
+            break;
+        AppendAwaitingRow(ctx, n);
+    }
+    st.PendingCount = 0;
+}

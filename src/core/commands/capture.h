@@ -20,3 +20,7 @@ bool RoomForItem(AppContext& ctx);
 void QueueNumber(AppContext& ctx, double number);
 
 inline const QString TextInvalidAuctionNumber = QStringLiteral("Invalid Auction Number, please re-enter");
+
+// At close: every queued number not yet in the list gets its awaiting row, as far as the row limit allows, so that
+// the closing save keeps it and the next start fetches it. The queue is then empty.
+void KeepQueuedNumbers(AppContext& ctx);

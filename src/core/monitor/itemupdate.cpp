@@ -91,6 +91,13 @@ int FindItemRow(AppContext& ctx, double number)
     return -1;
 }
 
+void AppendAwaitingRow(AppContext& ctx, double number)
+{
+    ctx.list->AppendRow({NumberText(number), TextAwaitingTitle, QStringLiteral("0"), QStringLiteral("0"),
+                         TextAwaitingTime, TextAwaitingTime});
+    ++ctx.state.ItemCount;
+}
+
 QString ItemPageAddress(AppContext& ctx, const QString& numberText)
 {
     const Host host = SiteFor(ctx.state.Country) == Site::UK ? Host::ItemUk : Host::ItemUs;
@@ -128,9 +135,7 @@ bool UpdateItem(AppContext& ctx, double number)
             st.ItemUpdating = false;
             return false;
         }
-        list.AppendRow({NumberText(number), TextAwaitingTitle, QStringLiteral("0"), QStringLiteral("0"),
-                        TextAwaitingTime, TextAwaitingTime});
-        ++st.ItemCount;
+        AppendAwaitingRow(ctx, number);
         return Finish(ctx, false);
     }
 

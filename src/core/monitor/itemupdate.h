@@ -13,6 +13,8 @@ QString ItemPageAddress(AppContext& ctx, const QString& numberText);
 // between the rows.
 int FindItemRow(AppContext& ctx, double number);
 
+// A new row for the number that waits for its first update (the next tick fetches it).
+void AppendAwaitingRow(AppContext& ctx, double number);
 // The one routine that changes rows from the site: adds a row for a new number, otherwise fetches the
 // number's page and rewrites or removes its row. True when the call removed the row.
 bool UpdateItem(AppContext& ctx, double number);
