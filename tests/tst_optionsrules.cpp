@@ -6,6 +6,7 @@
 
 #include "auctionsite.h"
 #include "core/commands/optionssave.h"
+#include "core/state/services.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/optionsrules.h"
 #include "core/storage/settings.h"
@@ -68,6 +69,7 @@ private slots:
     void specialNumbers_data();
     void specialNumbers();
     void countryChange();
+    void countryChangeShowsTheSiteCurrency();
 };
 
 void TestOptionsRules::loadedForm_data()
@@ -480,6 +482,23 @@ void TestOptionsRules::countryChange()
     FinishOptionsSave(h.ctx, form);
     QCOMPARE(h.Option(u"COUNTRY"_s), u"US"_s);
     QCOMPARE(h.Option(u"SCREEN"_s), u"0"_s);
+}
+
+void TestOptionsRules::countryChangeShowsTheSiteCurrency()
+{
+    // Every site address is closed: the pass fetches nothing, yet the amounts shown follow the new site at once.
+    Options h;
+    h.ctx.state.Config.SyncTime = false;
+    UseSiteCurrency(h.ctx);
+    h.list.AppendRow({u"110000000051"_s, u"Lot"_s, FormatCurrency(MoneyFromDouble(1012.5)), u"1"_s, u"x"_s,
+                      u"12/20/2030 10:00:00 AM"_s});
+    QCOMPARE(h.list.Text(0, WatchListModel::HighBid), u"$1,012.50"_s);
+    OptionsForm form = h.loaded;
+    form.Country = u"UK"_s;
+    QVERIFY(h.Save(form));
+    QCOMPARE(h.list.Text(0, WatchListModel::HighBid), u"£1,012.50"_s);
+    h.ctx.state.Country = u"US"_s; // dollars again for the tests after this one
+    UseSiteCurrency(h.ctx);
 }
 
 QTEST_GUILESS_MAIN(TestOptionsRules)

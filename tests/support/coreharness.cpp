@@ -4,12 +4,12 @@
 #include <QDir>
 
 #include "core/storage/settings.h"
+#include "localsite.h"
 
 CoreHarness::CoreHarness()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    for (const char* key : {"ITEM_US", "ITEM_UK", "SEARCH_US", "SEARCH_UK", "TIME", "MAKER"})
-        settings.Write(AppTavo, SectionHosts, QLatin1String(key), QStringLiteral("http://127.0.0.1:9"));
+    CloseHosts(settings);
     ctx.clock = &clock;
     ctx.settings = &settings;
     ctx.prompts = &prompts;

@@ -7,6 +7,7 @@
 
 #include "ui/mainwindow.h"
 #include "fakes.h"
+#include "localsite.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
 #include "platform/prompts.h"
@@ -30,11 +31,7 @@ struct Harness
     Harness()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        // No test may reach a real site: every address goes to a closed port on this machine unless a test
-        // points it at the local auction site.
-        for (const char* key : {"ITEM_US", "ITEM_UK", "SEARCH_US", "SEARCH_UK", "TIME", "MAKER"})
-            settings.Write(QStringLiteral("Tavo"), QStringLiteral("HOSTS"), QLatin1String(key),
-                           QStringLiteral("http://127.0.0.1:9"));
+        CloseHosts(settings);
         MakeWindow();
     }
 

@@ -8,6 +8,12 @@
 #include "core/storage/settings.h"
 #include "testprofile.h"
 
+void CloseHosts(SettingsStore& settings)
+{
+    for (const char* key : {"ITEM_US", "ITEM_UK", "SEARCH_US", "SEARCH_UK", "TIME", "MAKER"})
+        settings.Write(AppTavo, SectionHosts, QLatin1String(key), QStringLiteral("http://127.0.0.1:9"));
+}
+
 void PointHostsAt(SettingsStore& settings, const auctionsite::AuctionSite& site)
 {
     const QString us = site.baseUrl().toString();

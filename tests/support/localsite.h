@@ -13,6 +13,10 @@ class SettingsStore;
 struct SharedState;
 class TestProfile;
 
+// Every site address of the settings store on a closed port of this machine, so that no test can reach a real
+// site unless it points the addresses at the local auction site.
+void CloseHosts(SettingsStore& settings);
+
 // Every site address of the settings store on the local auction site (the UK ones on its UK prefix).
 void PointHostsAt(SettingsStore& settings, const auctionsite::AuctionSite& site);
 

@@ -7,6 +7,7 @@
 #include "core/monitor/cycle.h"
 #include "core/monitor/itemupdate.h"
 #include "platform/launcher.h"
+#include "platform/pause.h"
 
 void RemoveItem(AppContext& ctx, const std::function<bool(int row)>& isSelected)
 {
@@ -22,7 +23,7 @@ void RemoveItem(AppContext& ctx, const std::function<bool(int row)>& isSelected)
             --st.ItemCount;
             break;
         }
-        LetEventsRun(ctx);
+        RunPendingEvents();
     }
     ShowTotal(ctx);
 }

@@ -4,6 +4,7 @@
 #include "core/monitor/clocksync.h"
 #include "core/monitor/cycle.h"
 #include "core/state/context.h"
+#include "core/state/services.h"
 #include "core/storage/optionsrules.h"
 #include "core/storage/settings.h"
 
@@ -14,6 +15,8 @@ void ChangeCountry(AppContext& ctx, const QString& country)
         return;
     WriteOption(ctx, QStringLiteral("COUNTRY"), country);
     st.Country = country;
+    // The amounts shown follow the site, before the pass fetches anything.
+    RefreshAmounts(ctx);
     SyncClock(ctx);
     UpdateAll(ctx);
 }

@@ -11,6 +11,7 @@
 #include "core/monitor/itemupdate.h"
 #include "core/pages/pagereader.h"
 #include "platform/fetcher.h"
+#include "platform/pause.h"
 #include "platform/placement.h"
 #include "platform/prompts.h"
 #include "platform/regional.h"
@@ -34,12 +35,12 @@ bool IsDuplicate(AppContext& ctx, double n)
     for (int row = 0; row < ctx.list->RowCount(); ++row) {
         if (LeadingNumber(ctx.list->Text(row, WatchListModel::ItemNumber)) == n)
             return true;
-        LetEventsRun(ctx);
+        RunPendingEvents();
     }
     for (int i = 0; i < st.PendingCount && i < SharedState::PendingSlots; ++i) {
         if (st.PendingItems[i] == n)
             return true;
-        LetEventsRun(ctx);
+        RunPendingEvents();
     }
     return false;
 }
@@ -84,7 +85,7 @@ bool FetchSellerItems(AppContext& ctx, const QString& userId)
                 ++found;
             }
         }
-        LetEventsRun(ctx);
+        RunPendingEvents();
         page = page.mid(b);
         if (b == 0 || st.PendingCount == 99)
             break;

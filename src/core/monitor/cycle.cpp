@@ -13,6 +13,7 @@
 #include "core/monitor/itemupdate.h"
 #include "core/state/timeleft.h"
 #include "platform/clock.h"
+#include "platform/pause.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/settings.h"
 
@@ -72,7 +73,7 @@ void FeedQueue(AppContext& ctx, bool showBusy)
             ctx.shell->SetPanelText(2, TextBusy);
         SetStatus(ctx, QStringLiteral("Updating Clipboard items..."));
         UpdateItem(ctx, number);
-        LetEventsRun(ctx);
+        RunPendingEvents();
     }
     SetStatus(ctx, QString());
 }
@@ -139,7 +140,6 @@ void Tick(AppContext& ctx)
             SetStatus(ctx, QString::number(st.UpdateTicks / 12) + QStringLiteral(" mins remaining until next update"));
     }
 
-    RefreshAmounts(ctx);
     Countdown(ctx);
 
     if (st.SnipeTicks < 1 && ListFree(st) && !st.DialogOpen)
@@ -203,7 +203,7 @@ void UpdateAll(AppContext& ctx)
     }
     if (st.PendingCount > 0) {
         FeedQueue(ctx, false);
-        LetEventsRun(ctx);
+        RunPendingEvents();
         if (!st.DialogOpen && !st.Closing)
             ctx.shell->SetPanelText(2, QString());
     }

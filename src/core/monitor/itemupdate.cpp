@@ -12,6 +12,7 @@
 #include "platform/fetcher.h"
 #include "core/storage/settings.h"
 #include "platform/logging.h"
+#include "platform/pause.h"
 #include "platform/prompts.h"
 
 namespace {
@@ -86,7 +87,7 @@ int FindItemRow(AppContext& ctx, double number)
     for (int row = 0; row < ctx.list->RowCount(); ++row) {
         if (LeadingNumber(ctx.list->Text(row, Col::ItemNumber)) == number)
             return row;
-        LetEventsRun(ctx);
+        RunPendingEvents();
     }
     return -1;
 }

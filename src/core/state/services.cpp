@@ -25,11 +25,6 @@ void PauseMs(AppContext& ctx, qint32 ms)
     Pause(*ctx.clock, ms);
 }
 
-void LetEventsRun(AppContext&)
-{
-    RunPendingEvents();
-}
-
 ListWorkScope::ListWorkScope(AppContext& ctx)
     : m_ctx(ctx)
 {
@@ -65,7 +60,7 @@ Money SumHighBids(AppContext& ctx)
             if (const auto price = ParseCurrency(ctx.list->Text(row, WatchListModel::HighBid)))
                 total += *price;
         }
-        LetEventsRun(ctx);
+        RunPendingEvents();
     }
     return total;
 }

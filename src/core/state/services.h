@@ -13,9 +13,6 @@ void SetCaption(AppContext& ctx, const QString& text);
 void SetStatus(AppContext& ctx, const QString& text);
 // Waits while handling events (see Pause).
 void PauseMs(AppContext& ctx, qint32 ms);
-// Handles the waiting events without sleeping, so that a loop over the rows keeps the window alive at no cost.
-void LetEventsRun(AppContext& ctx);
-
 // Marks a list operation as under way for its lifetime (see SharedState::ListWork).
 class ListWorkScope
 {
