@@ -59,6 +59,8 @@ private slots:
     void rowsThatDoNotConvert();
     void readingEdgeFiles_data();
     void readingEdgeFiles();
+    void endTimeLines_data();
+    void endTimeLines();
     void fileNamesAndMarker();
 
 private:
@@ -244,6 +246,92 @@ void TestGroupFile::readingEdgeFiles()
     QFETCH(QStringList, items);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(DescribeAll(ParseItemFile(file)), items);
+}
+
+void TestGroupFile::endTimeLines_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QDateTime>("expected"); // invalid: the line does not read, the file counts as damaged
+
+    const QDateTime zero = ZeroDate();
+    const QDateTime none;
+    const QDateTime utc(QDate(2026, 12, 13), QTime(18, 30, 5), Qt::UTC);
+    const QDateTime local = utc.toLocalTime();
+
+    // The zero end time of a row awaiting its update, as the older program wrote it in each locale's general
+    // date, and as lists moved between regional settings hold it.
+    QTest::newRow("en_US zero, 12-hour time alone") << u"en_US"_s << QByteArray("12:00:00 AM") << zero;
+    QTest::newRow("en_US zero, 24-hour time alone") << u"en_US"_s << QByteArray("00:00:00") << zero;
+    QTest::newRow("en_US zero, one-digit hour") << u"en_US"_s << QByteArray("0:00:00") << zero;
+    QTest::newRow("en_US zero, date and 24-hour time") << u"en_US"_s << QByteArray("12/30/1899 00:00:00") << zero;
+    QTest::newRow("en_US zero, as written today") << u"en_US"_s << QByteArray("12/30/1899") << zero;
+    QTest::newRow("en_GB zero, time alone") << u"en_GB"_s << QByteArray("00:00:00") << zero;
+    QTest::newRow("en_GB zero, one-digit hour") << u"en_GB"_s << QByteArray("0:00:00") << zero;
+    QTest::newRow("en_GB zero, 12-hour time alone") << u"en_GB"_s << QByteArray("12:00:00 AM") << zero;
+    QTest::newRow("en_GB zero, en_US date") << u"en_GB"_s << QByteArray("12/30/1899 12:00:00 AM") << zero;
+    QTest::newRow("en_GB zero, as written today") << u"en_GB"_s << QByteArray("30/12/1899") << zero;
+    QTest::newRow("de_DE zero, time alone") << u"de_DE"_s << QByteArray("00:00:00") << zero;
+    QTest::newRow("de_DE zero, without seconds") << u"de_DE"_s << QByteArray("0:00") << zero;
+    QTest::newRow("de_DE zero, date and time") << u"de_DE"_s << QByteArray("30.12.1899 00:00:00") << zero;
+    QTest::newRow("de_DE zero, en_US date") << u"de_DE"_s << QByteArray("12/30/1899") << zero;
+
+    // Real end times in the forms the older conversion took.
+    QTest::newRow("time alone is on the zero date") << u"en_US"_s << QByteArray("6:30 PM") << At(1899, 12, 30, 18, 30);
+    QTest::newRow("en_US 24-hour time") << u"en_US"_s << QByteArray("12/13/2026 18:30:05")
+                                        << At(2026, 12, 13, 18, 30, 5);
+    QTest::newRow("en_US without seconds")
+        << u"en_US"_s << QByteArray("12/13/2026 6:30 PM") << At(2026, 12, 13, 18, 30);
+    QTest::newRow("en_US time before the date")
+        << u"en_US"_s << QByteArray("6:30:05 PM 12/13/2026") << At(2026, 12, 13, 18, 30, 5);
+    QTest::newRow("en_US day above 12 goes first")
+        << u"en_US"_s << QByteArray("13/12/2026 18:30:05") << At(2026, 12, 13, 18, 30, 5);
+    QTest::newRow("en_US order first") << u"en_US"_s << QByteArray("12/11/2026") << At(2026, 12, 11);
+    QTest::newRow("en_GB order first") << u"en_GB"_s << QByteArray("12/11/2026") << At(2026, 11, 12);
+    QTest::newRow("en_GB 12-hour time") << u"en_GB"_s << QByteArray("13/12/2026 6:30:05 pm")
+                                        << At(2026, 12, 13, 18, 30, 5);
+    QTest::newRow("en_GB two-digit year") << u"en_GB"_s << QByteArray("13/12/26 18:30") << At(2026, 12, 13, 18, 30);
+    QTest::newRow("en_GB month name") << u"en_GB"_s << QByteArray("13 Dec 2026 18:30") << At(2026, 12, 13, 18, 30);
+    QTest::newRow("de_DE without seconds") << u"de_DE"_s << QByteArray("13.12.2026 18:30") << At(2026, 12, 13, 18, 30);
+    QTest::newRow("de_DE month name") << u"de_DE"_s << QByteArray("13. Dezember 2026 18:30:05")
+                                      << At(2026, 12, 13, 18, 30, 5);
+    QTest::newRow("de_DE date alone is midnight") << u"de_DE"_s << QByteArray("13.12.2026") << At(2026, 12, 13);
+    QTest::newRow("ISO without seconds") << u"de_DE"_s << QByteArray("2026-12-13 18:30") << At(2026, 12, 13, 18, 30);
+    QTest::newRow("ISO with T") << u"en_GB"_s << QByteArray("2026-12-13T18:30:05") << At(2026, 12, 13, 18, 30, 5);
+    QTest::newRow("ISO with a zone, in local time")
+        << u"en_US"_s << QByteArray("2026-12-13T18:30:05Z") << QDateTime(local.date(), local.time(), Qt::UTC);
+
+    // As before: these do not read.
+    QTest::newRow("ENDED") << u"en_US"_s << QByteArray("ENDED") << none;
+    QTest::newRow("empty") << u"en_GB"_s << QByteArray() << none;
+    QTest::newRow("word") << u"de_DE"_s << QByteArray("someday") << none;
+    QTest::newRow("date with a word after it") << u"en_US"_s << QByteArray("12/30/1899 junk") << none;
+    QTest::newRow("day and month both above 12") << u"en_GB"_s << QByteArray("13/13/2026") << none;
+    QTest::newRow("hour 24") << u"en_GB"_s << QByteArray("24:00:00") << none;
+    QTest::newRow("13 PM") << u"en_US"_s << QByteArray("13:00:00 PM") << none;
+    QTest::newRow("two times") << u"en_US"_s << QByteArray("12:00:00 AM 6:00:00") << none;
+    QTest::newRow("month and day alone") << u"en_US"_s << QByteArray("12/30") << none;
+    QTest::newRow("AM without a time") << u"en_US"_s << QByteArray("12/30/1899 AM") << none;
+}
+
+void TestGroupFile::endTimeLines()
+{
+    // Line 5 of a file from the older program, or from other regional settings, reads as that program read it;
+    // only a line that is no date names the file as damaged and leaves the row awaiting its update.
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, line);
+    QFETCH(QDateTime, expected);
+    QLocale::setDefault(QLocale(locale));
+
+    bool damaged = false;
+    const QList<ItemRecord> items =
+        ParseItemFile(Block(" 1111111111 ", "Lamp", " 5 ", " 1 ", line, "True") + ClosingBlock(), &damaged);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(damaged, !expected.isValid());
+    const QDateTime end = expected.isValid() ? expected : ZeroDate();
+    QCOMPARE(items.first().EndTime, end);
+    const RowFromItem row = RowFor(items.first(), [](const QDateTime&) { return u"left"_s; });
+    QCOMPARE(row.cells[WatchListModel::Ends] == TextAwaitingTime, IsZeroDate(end));
 }
 
 void TestGroupFile::fileNamesAndMarker()

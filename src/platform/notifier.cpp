@@ -32,16 +32,25 @@ QString DesktopNotifier::DesktopId()
 
 void DesktopNotifier::AuctionAlert(const QString& title, const QString& timeLeft, const QString& highBid)
 {
+    Send(title, QStringLiteral("Time left: %1\nHigh bid: %2").arg(timeLeft, highBid));
+}
+
+void DesktopNotifier::ProgramNotice(const QString& summary, const QString& text)
+{
+    Send(summary, text);
+}
+
+void DesktopNotifier::Send(const QString& summary, QString body)
+{
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     // Servers may read the body as simple markup: "&" and "<" are escaped, ">" (as in ">>>") reads as itself.
-    QString body = QStringLiteral("Time left: %1\nHigh bid: %2").arg(timeLeft, highBid);
     body.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;"));
     const QVariantMap hints = {{QStringLiteral("desktop-entry"), DesktopId()},
                                {QStringLiteral("urgency"), QVariant::fromValue(uchar(2))}};
-    call << QStringLiteral("Talvon") << uint(0) << DesktopId() << title << body
+    call << QStringLiteral("Talvon") << uint(0) << DesktopId() << summary << body
          << QStringList{QStringLiteral("default"), QStringLiteral("Show Talvon")} << hints << -1;
     // Asked without waiting: no service means an error reply that nobody needs to see.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

@@ -12,6 +12,13 @@ public:
     virtual ~Notifier() = default;
     // An alert was given for an auction: its title, the time left and the high bid as the list shows them.
     virtual void AuctionAlert(const QString& title, const QString& timeLeft, const QString& highBid) = 0;
+    // Something the user must know that a window alone may not bring to them (a save that failed): a heading and
+    // the text of the notice shown in the window.
+    virtual void ProgramNotice(const QString& summary, const QString& text)
+    {
+        Q_UNUSED(summary);
+        Q_UNUSED(text);
+    }
 };
 
 // Desktop notifications through the freedesktop notification service on the session D-Bus. Without a bus
@@ -24,6 +31,7 @@ public:
     explicit DesktopNotifier(QObject* parent = nullptr);
 
     void AuctionAlert(const QString& title, const QString& timeLeft, const QString& highBid) override;
+    void ProgramNotice(const QString& summary, const QString& text) override;
 
     // The desktop file name the notifications point at (and whose icon they show).
     static QString DesktopId();
@@ -37,6 +45,8 @@ private slots:
     void OnClosed(uint id, uint reason);
 
 private:
+    void Send(const QString& summary, QString body);
+
     QSet<uint> m_shown;
     QSet<uint> m_clickedEarly;
     int m_waiting = 0;

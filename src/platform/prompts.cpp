@@ -24,6 +24,13 @@ void Prompts::Message(const QString& text, const QString& title, Icon icon)
     ShowMessage(text, title, icon);
 }
 
+void Prompts::Notice(const QString& text, const QString& title, Icon icon)
+{
+    m_asked.append(title + u'|' + text);
+    m_icons.append(icon);
+    ShowNotice(text, title, icon);
+}
+
 std::optional<QString> Prompts::Input(const QString& prompt, const QString& title, const QString& defaultText,
                                       std::optional<QPoint> topLeft)
 {
@@ -62,6 +69,8 @@ Prompts::Answer Prompts::ShowQuestion(const QString&, const QString&)
 }
 
 void Prompts::ShowMessage(const QString&, const QString&, Icon) {}
+
+void Prompts::ShowNotice(const QString&, const QString&, Icon) {}
 
 std::optional<QString> Prompts::ShowInput(const QString&, const QString&, const QString&, std::optional<QPoint>)
 {

@@ -22,6 +22,9 @@ public:
     void Information(const QString& text, const QString& title);
     // A box with one OK button and the given icon.
     void Message(const QString& text, const QString& title, Icon icon);
+    // The same box in a window that is not modal: it waits for nobody, and the program goes on watching while it
+    // stands. Asks nothing, so it takes no queued answer; it is recorded with what was asked.
+    void Notice(const QString& text, const QString& title, Icon icon);
     // The text entered, or no value when cancelled. With a place, the box's top-left corner goes there
     // (screen pixels).
     std::optional<QString> Input(const QString& prompt, const QString& title, const QString& defaultText,
@@ -42,6 +45,7 @@ public:
 protected:
     virtual Answer ShowQuestion(const QString& text, const QString& title);
     virtual void ShowMessage(const QString& text, const QString& title, Icon icon);
+    virtual void ShowNotice(const QString& text, const QString& title, Icon icon);
     virtual std::optional<QString> ShowInput(const QString& prompt, const QString& title, const QString& defaultText,
                                              std::optional<QPoint> topLeft);
     virtual std::optional<QString> ShowOpenFile(const QString& title, const QString& folder, const QString& filter);

@@ -417,6 +417,202 @@ std::optional<QDateTime> ParseDateTimeUncached(const QString& text)
 
 } // namespace
 
+namespace {
+
+// Two-digit years are read as everywhere else: 00-29 in this century, 30-99 in the last.
+int FullYear(const QString& digits)
+{
+    const int year = digits.toInt();
+    if (digits.size() > 2)
+        return year;
+    return year < 30 ? 2000 + year : 1900 + year;
+}
+
+QString WithoutTrailingPoint(QString text)
+{
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+// A month's name, long or short, in English or the locale's language; names are compared without case and
+// without an abbreviation's point ("Dez.").
+std::optional<int> MonthFromName(const QString& word, const QLocale& locale)
+{
+    const QString wanted = WithoutTrailingPoint(word.toLower());
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const QLocale* names : {&english, &locale}) {
+        for (int month = 1; month <= 12; ++month) {
+            for (const auto format : {QLocale::LongFormat, QLocale::ShortFormat}) {
+                const QString forms[] = {names->monthName(month, format), names->standaloneMonthName(month, format)};
+                for (const QString& form : forms) {
+                    if (!form.isEmpty() && WithoutTrailingPoint(form.toLower()) == wanted)
+                        return month;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The order of day, month and year in the locale's short date: "dmy", "mdy" or "ymd".
+QString DateOrder(const QLocale& locale)
+{
+    QString order;
+    for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
+        const QChar part = c == u'M' ? u'm' : c;
+        if ((part == u'd' || part == u'm' || part == u'y') && !order.contains(part))
+            order.append(part);
+    }
+    return order.size() == 3 ? order : u"mdy"_s;
+}
+
+// Three numbers in the given order of day, month and year.
+QDate DateInOrder(const QStringList& numbers, QStringView order)
+{
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    for (qsizetype i = 0; i < 3; ++i) {
+        if (order[i] == u'd')
+            day = numbers.at(i).toInt();
+        else if (order[i] == u'm')
+            month = numbers.at(i).toInt();
+        else
+            year = FullYear(numbers.at(i));
+    }
+    return QDate(year, month, day);
+}
+
+// ISO 8601: a date, or a date and a time after "T" or a blank; a zone given is turned into the local time.
+std::optional<QDateTime> ParseIsoDateTime(const QString& text)
+{
+    static const QRegularExpression iso(
+        uR"(^(\d{4}-\d{2}-\d{2})(?:[T ](\d{2}:\d{2}(?::\d{2}(?:[.,]\d+)?)?)(Z|[+-]\d{2}(?::?\d{2})?)?)?$)"_s);
+    const QRegularExpressionMatch match = iso.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    if (!match.captured(3).isEmpty()) {
+        QString normal = text;
+        normal[10] = u'T';
+        normal.replace(u',', u'.');
+        const QDateTime zoned = QDateTime::fromString(normal, Qt::ISODateWithMs);
+        if (!zoned.isValid())
+            return std::nullopt;
+        const QDateTime local = zoned.toLocalTime();
+        return QDateTime(local.date(), local.time(), Qt::UTC);
+    }
+    const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+    QTime time(0, 0);
+    if (!match.captured(2).isEmpty()) {
+        QString clock = match.captured(2);
+        time = QTime::fromString(clock.replace(u',', u'.'), Qt::ISODateWithMs);
+    }
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// A date and a time in any order, each optional but not both: numbers and separators, a month name, "AM"/"PM".
+std::optional<QDateTime> ParseLooseDateTime(const QString& input, const QLocale& locale)
+{
+    static const QRegularExpression clock(uR"((?<![\d:])(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:[.,]\d+)?)?(?![\d:]))"_s);
+    QString rest = input;
+    const QRegularExpressionMatch clockMatch = clock.match(rest);
+    const bool hasTime = clockMatch.hasMatch();
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (hasTime) {
+        hour = clockMatch.captured(1).toInt();
+        minute = clockMatch.captured(2).toInt();
+        second = clockMatch.captured(3).toInt();
+        rest.replace(clockMatch.capturedStart(), clockMatch.capturedLength(), u' ');
+        if (clock.match(rest).hasMatch())
+            return std::nullopt;
+    }
+
+    static const QRegularExpression separators(uR"([\s/.,\-]+)"_s);
+    enum class Half { None, Am, Pm } half = Half::None;
+    QStringList numbers;
+    std::optional<int> namedMonth;
+    for (const QString& token : rest.split(separators, Qt::SkipEmptyParts)) {
+        if (token.front().isDigit()) {
+            for (const QChar c : token) {
+                if (!c.isDigit())
+                    return std::nullopt;
+            }
+            if (token.size() > 4)
+                return std::nullopt;
+            numbers.append(token);
+            continue;
+        }
+        const QString lower = token.toLower();
+        const bool am = lower == u"am" || lower == locale.amText().toLower();
+        const bool pm = lower == u"pm" || lower == locale.pmText().toLower();
+        if ((am || pm) && hasTime && half == Half::None) {
+            half = am ? Half::Am : Half::Pm;
+            continue;
+        }
+        const auto month = MonthFromName(token, locale);
+        if (!month || namedMonth)
+            return std::nullopt;
+        namedMonth = month;
+    }
+
+    QDate date;
+    if (namedMonth) {
+        if (numbers.size() != 2)
+            return std::nullopt;
+        // The year is the number that cannot be a day; else the day comes first, as in both "13 Dec 2026" and
+        // "Dec 13, 2026".
+        const bool yearFirst = numbers.at(0).size() > 2 || numbers.at(0).toInt() > 31;
+        const QString& day = yearFirst ? numbers.at(1) : numbers.at(0);
+        const QString& year = yearFirst ? numbers.at(0) : numbers.at(1);
+        if (day.size() > 2)
+            return std::nullopt;
+        date = QDate(FullYear(year), *namedMonth, day.toInt());
+    } else if (numbers.size() == 3) {
+        QString order = numbers.at(0).size() > 2 ? u"ymd"_s : DateOrder(locale);
+        date = DateInOrder(numbers, order);
+        if (!date.isValid()) {
+            // The other order of day and month, for a date written where the user's order is not this one.
+            std::swap(order[order.indexOf(u'd')], order[order.indexOf(u'm')]);
+            date = DateInOrder(numbers, order);
+        }
+    } else if (numbers.isEmpty() && hasTime) {
+        date = ZeroDate().date();
+    } else {
+        return std::nullopt;
+    }
+    if (!date.isValid())
+        return std::nullopt;
+
+    if (half != Half::None) {
+        if (hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (half == Half::Pm ? 12 : 0);
+    }
+    const QTime time(hour, minute, second);
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+std::optional<QDateTime> ParseDateTimeLeniently(QStringView input)
+{
+    if (auto value = ParseDateTime(input))
+        return value;
+    const QString text = input.trimmed().toString().simplified();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (auto value = ParseIsoDateTime(text))
+        return value;
+    return ParseLooseDateTime(text, QLocale());
+}
+
 QString FormatGeneralDate(const QDateTime& value)
 {
     const QLocale locale;

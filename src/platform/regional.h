@@ -59,6 +59,12 @@ bool IsZeroDate(const QDateTime& value);
 // locale's general date as FormatGeneralDate writes it, with or without the time. Two-digit years
 // 00-29 are 20xx, 30-99 are 19xx.
 std::optional<QDateTime> ParseDateTime(QStringView text);
+// Reads a date and time as loosely as the older program's date conversion did, for texts it wrote: first as
+// ParseDateTime does; else a time alone is that time on the zero date, a date alone is midnight; the time in 12- or
+// 24-hour form with or without seconds, before or after the date; numeric dates in the locale's order of day,
+// month and year, and with day and month the other way round when the locale's order gives no date; month names
+// (English or the locale's); ISO 8601 (a zone given is turned into local time).
+std::optional<QDateTime> ParseDateTimeLeniently(QStringView text);
 // The locale's general date: short date with a four-digit year, a blank, the time with seconds;
 // the time is left out at exactly midnight.
 QString FormatGeneralDate(const QDateTime& value);

@@ -68,6 +68,13 @@ public:
         if (m_window->isMinimized() && *m_attention)
             (*m_attention)();
     }
+    void ProgramNotice(const QString& summary, const QString& text) override
+    {
+        if (m_desktop)
+            m_desktop->ProgramNotice(summary, text);
+        if (m_window->isMinimized() && *m_attention)
+            (*m_attention)();
+    }
 
 private:
     Notifier* m_desktop;

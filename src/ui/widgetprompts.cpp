@@ -14,7 +14,30 @@ QWidget* Owner(QWidget* parent)
     return parent && parent->isVisible() ? parent : nullptr;
 }
 
+QMessageBox::Icon BoxIcon(Prompts::Icon icon)
+{
+    switch (icon) {
+    case Prompts::Icon::None:
+        break;
+    case Prompts::Icon::Information:
+        return QMessageBox::Information;
+    case Prompts::Icon::Question:
+        return QMessageBox::Question;
+    case Prompts::Icon::Warning:
+        return QMessageBox::Warning;
+    case Prompts::Icon::Critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
 } // namespace
+
+WidgetPrompts::~WidgetPrompts()
+{
+    for (const QPointer<QMessageBox>& box : std::as_const(m_notices))
+        delete box.data();
+}
 
 Prompts::Answer WidgetPrompts::ShowQuestion(const QString& text, const QString& title)
 {
@@ -24,25 +47,28 @@ Prompts::Answer WidgetPrompts::ShowQuestion(const QString& text, const QString& 
 
 void WidgetPrompts::ShowMessage(const QString& text, const QString& title, Icon icon)
 {
-    QMessageBox::Icon shown = QMessageBox::NoIcon;
-    switch (icon) {
-    case Icon::None:
-        break;
-    case Icon::Information:
-        shown = QMessageBox::Information;
-        break;
-    case Icon::Question:
-        shown = QMessageBox::Question;
-        break;
-    case Icon::Warning:
-        shown = QMessageBox::Warning;
-        break;
-    case Icon::Critical:
-        shown = QMessageBox::Critical;
-        break;
-    }
-    QMessageBox box(shown, title, text, QMessageBox::Ok, Owner(m_parent));
+    QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Ok, Owner(m_parent));
     box.exec();
+}
+
+void WidgetPrompts::ShowNotice(const QString& text, const QString& title, Icon icon)
+{
+    m_notices.removeAll(nullptr);
+    // The same notice again (a fault that comes back while nobody is there) raises the one standing.
+    for (const QPointer<QMessageBox>& standing : std::as_const(m_notices)) {
+        if (standing->windowTitle() == title && standing->text() == text) {
+            standing->raise();
+            return;
+        }
+    }
+    auto* box = new QMessageBox(BoxIcon(icon), title, text, QMessageBox::Ok, Owner(m_parent));
+    // A message box is modal by default; this one must leave the main window, its tick and its events alone.
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_notices.append(box);
+    box->show();
+    // It takes the keyboard as a message box does: Return or Escape puts it away.
+    box->activateWindow();
 }
 
 std::optional<QString> WidgetPrompts::ShowInput(const QString& prompt, const QString& title, const QString& defaultText,

@@ -78,12 +78,17 @@ inline bool CopyFromAnotherProgram(QProcess& xclip, const QByteArray& text)
     return true;
 }
 
-// Starts the real program on the test's display with the throw-away profile. Its messages go to the test's
-// own output: a pipe nobody reads would stall the program once full.
-inline bool StartProgramOnDisplay(QProcess& talvon, const TestProfile& profile)
+// Starts the real program on the test's display with the throw-away profile, in the given locale ("en_GB") or
+// else in ProgramEnvironment's. Its messages go to the test's own output: a pipe nobody reads would stall the
+// program once full.
+inline bool StartProgramOnDisplay(QProcess& talvon, const TestProfile& profile, const QString& locale = QString())
 {
     QProcessEnvironment env = ProgramEnvironment(profile);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!locale.isEmpty()) {
+        env.insert(QStringLiteral("LANG"), locale + QStringLiteral(".UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), locale + QStringLiteral(".UTF-8"));
+    }
     talvon.setProcessEnvironment(env);
     talvon.setProcessChannelMode(QProcess::ForwardedChannels);
     talvon.start(QStringLiteral(TALVON_BINARY), {});

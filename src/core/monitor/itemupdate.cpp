@@ -12,6 +12,7 @@
 #include "platform/fetcher.h"
 #include "core/storage/settings.h"
 #include "platform/logging.h"
+#include "platform/notifier.h"
 #include "platform/pause.h"
 #include "platform/prompts.h"
 
@@ -76,7 +77,10 @@ void NoteTitle(AppContext& ctx, bool titleRead)
         return;
     st.SiteChangeReported = true;
     qCWarning(lcMonitor) << st.UnreadablePages << "item pages in a row without a readable title";
-    ctx.prompts->Message(TextSiteChanged, ProgramName, Prompts::Icon::Warning);
+    // Told without waiting for an answer: this runs inside the list's work, which must go on meanwhile.
+    ctx.prompts->Notice(TextSiteChanged, ProgramName, Prompts::Icon::Warning);
+    if (ctx.notifier)
+        ctx.notifier->ProgramNotice(QStringLiteral("Item pages can no longer be read"), TextSiteChanged);
 }
 
 } // namespace

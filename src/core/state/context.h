@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QPointer>
+#include <QStringList>
+
 #include "core/state/sharedstate.h"
 
 class Clipboard;
@@ -9,6 +12,7 @@ class Launcher;
 class Notifier;
 class PageFetcher;
 class Prompts;
+class SaveWatch;
 class SettingsStore;
 class Shell;
 class SoundPlayer;
@@ -36,4 +40,9 @@ struct AppContext : Services
     SharedState state;
     WatchListModel* list = nullptr;
     Shell* shell = nullptr;
+    // Files found damaged while loading, named to the user once the load has finished (TellDamagedFiles).
+    QStringList damagedFiles;
+    // Keeps the open group's file in step with the list: made on first use (SaveWatch::For) as a child of the
+    // list model, which owns it.
+    QPointer<SaveWatch> saveWatch;
 };

@@ -127,8 +127,10 @@ QList<ItemRecord> ParseItemFile(const QByteArray& bytes, bool* damaged)
         const bool priceFits = std::isfinite(price) && std::fabs(price) < MaxPrice;
         item.Price = priceFits ? MoneyFromDouble(price) : 0;
         item.Bids = ToInt16(LeadingNumber(lines.at(at + 3))).value_or(0);
-        // An end time that does not read is not known: the zero date makes the row await its update.
-        const auto end = ParseDateTime(lines.at(at + 4));
+        // Read as loosely as the older program read its own files (a zero end time written as a time alone, a
+        // list carried over from other regional settings). One that still does not read is not known: the zero
+        // date makes the row await its update.
+        const auto end = ParseDateTimeLeniently(lines.at(at + 4));
         item.EndTime = end.value_or(ZeroDate());
         item.Ticked = lines.at(at + 5) == u"True";
         item.EndState = lines.at(at + 6);

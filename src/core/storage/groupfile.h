@@ -45,9 +45,9 @@ struct RowFromItem
 };
 RowFromItem RowFor(const ItemRecord& item, const std::function<QString(const QDateTime&)>& formatTimeLeft);
 
-// Parses the item file's text: the items up to the first with number 0 or a block cut short by the end. An end
-// time that does not read gives the zero date. With damaged given, it tells whether anything but the writer's
-// own output was met (unreadable lines, a cut block, text after the items).
+// Parses the item file's text: the items up to the first with number 0 or a block cut short by the end. End times
+// are read leniently (ParseDateTimeLeniently); one that does not read gives the zero date. With damaged given, it tells
+// whether anything but the writer's own output was met (unreadable lines, a cut block, text after the items).
 QList<ItemRecord> ParseItemFile(const QByteArray& bytes, bool* damaged = nullptr);
 QByteArray ClosingBlock();
 

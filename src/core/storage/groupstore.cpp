@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTimer>
 
 #include <utility>
 
@@ -22,6 +21,7 @@
 #include "core/storage/storagefiles.h"
 #include "platform/clock.h"
 #include "platform/logging.h"
+#include "platform/notifier.h"
 #include "platform/pause.h"
 #include "platform/placement.h"
 #include "platform/prompts.h"
@@ -230,7 +230,8 @@ void LoadGroup(AppContext& ctx)
 namespace {
 
 // Tells of a failed save: the error log, the terminal log, the status line, and once per run of failures a
-// message naming the file and the reason. The message waits for no save: the program goes on watching.
+// notice naming the file and the reason, in a window and on the desktop. The notice waits for nobody: the
+// program goes on watching and saving.
 void ReportSaveFailure(AppContext& ctx, const FileFailure& failure, const QString& path, const QString& reason)
 {
     LogError(ctx, failure.number, failure.description, QStringLiteral("Save Data"), QString());
@@ -247,13 +248,14 @@ void ReportSaveFailure(AppContext& ctx, const FileFailure& failure, const QStrin
     const QString text = QStringLiteral("Talvon could not save your list to the file\n") + path +
                          QStringLiteral("\n\nReason: ") + reason +
                          QStringLiteral("\n\nThe list is kept in memory and Talvon will try again.");
-    Prompts* prompts = ctx.prompts;
     if (ctx.state.Closing) {
-        prompts->Message(text, ProgramName, Prompts::Icon::Critical);
+        // The process ends after the closing save: a box that waits is the only way the user still sees this.
+        ctx.prompts->Message(text, ProgramName, Prompts::Icon::Critical);
         return;
     }
-    // Shown after the save's caller has finished, so a tick waiting in the message does not hold up the next.
-    QTimer::singleShot(0, ctx.list, [prompts, text] { prompts->Message(text, ProgramName, Prompts::Icon::Critical); });
+    ctx.prompts->Notice(text, ProgramName, Prompts::Icon::Critical);
+    if (ctx.notifier)
+        ctx.notifier->ProgramNotice(QStringLiteral("List not saved"), text);
 }
 
 void EndFailureRun(AppContext& ctx)

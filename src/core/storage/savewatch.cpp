@@ -29,9 +29,10 @@ SaveWatch::SaveWatch(WatchListModel* list, const Clock* clock)
 
 SaveWatch& SaveWatch::For(AppContext& ctx)
 {
-    if (auto* watch = ctx.list->findChild<SaveWatch*>(QString(), Qt::FindDirectChildrenOnly))
-        return *watch;
-    return *new SaveWatch(ctx.list, ctx.clock);
+    // A watch belongs to one list: a context given another list gets a watch of its own.
+    if (!ctx.saveWatch || ctx.saveWatch->parent() != ctx.list)
+        ctx.saveWatch = new SaveWatch(ctx.list, ctx.clock);
+    return *ctx.saveWatch;
 }
 
 void SaveWatch::Mark()

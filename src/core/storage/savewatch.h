@@ -10,7 +10,7 @@ class WatchListModel;
 
 // Keeps the open group's file in step with the list: a mark set by every change to what the file holds (rows
 // added, removed, rewritten or reordered), and the run of failed saves, told to the user once per run. One
-// lives beside each list, as a child of the list model.
+// lives beside each list, as a child of the list model, and the context points at it.
 class SaveWatch : public QObject
 {
     Q_OBJECT
@@ -18,7 +18,7 @@ class SaveWatch : public QObject
 public:
     SaveWatch(WatchListModel* list, const Clock* clock);
 
-    // The list's watch, made on first use.
+    // The context's watch, made on first use.
     static SaveWatch& For(AppContext& ctx);
 
     bool Changed() const { return m_changed; }

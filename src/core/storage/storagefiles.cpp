@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <utility>
+
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/watchlistmodel.h"
@@ -36,24 +38,21 @@ void KeepDamagedCopy(const QString& path, const QString& what)
 
 void NoteDamagedFile(AppContext& ctx, const QString& path)
 {
-    QStringList files = ctx.list->property("talvonDamagedFiles").toStringList();
-    if (!files.contains(path))
-        files.append(path);
-    ctx.list->setProperty("talvonDamagedFiles", files);
+    if (!ctx.damagedFiles.contains(path))
+        ctx.damagedFiles.append(path);
 }
 
 void TellDamagedFiles(AppContext& ctx)
 {
-    const QStringList files = ctx.list->property("talvonDamagedFiles").toStringList();
+    const QStringList files = std::exchange(ctx.damagedFiles, {});
     if (files.isEmpty())
         return;
-    ctx.list->setProperty("talvonDamagedFiles", QStringList());
     QString text = QStringLiteral("Talvon could not read all of these files; what could be read is in use:\n");
     for (const QString& file : files)
         text += u'\n' + QFileInfo(file).fileName() + QStringLiteral(" (a copy of the file as found is kept as ") +
                 QFileInfo(file).fileName() + QStringLiteral(".damaged)");
     text += QStringLiteral("\n\nFolder: ") + QFileInfo(files.first()).absolutePath();
     Prompts* prompts = ctx.prompts;
-    // After the load has finished: the message waits for a person, and the program works meanwhile.
-    QTimer::singleShot(0, ctx.list, [prompts, text] { prompts->Message(text, ProgramName, Prompts::Icon::Warning); });
+    // A notice that waits for nobody, shown once the load has finished, so that it stands above the main window.
+    QTimer::singleShot(0, ctx.list, [prompts, text] { prompts->Notice(text, ProgramName, Prompts::Icon::Warning); });
 }
