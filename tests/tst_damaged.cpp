@@ -249,6 +249,8 @@ void TestDamaged::damagedFileAtStart()
     if (rowsOrNames && QFile::exists(Damaged(path))) {
         QTRY_VERIFY_WITH_TIMEOUT(!h.prompts.Asked().isEmpty(), 5000);
         QVERIFY(h.prompts.Asked().last().contains(QFileInfo(path).fileName() + u".damaged"_s));
+        // Named once: the context's list of damaged files is spent.
+        QVERIFY(h.ctx().damagedFiles.isEmpty());
     }
 
     // The closing save rewrites records and group file: whatever it replaced is kept as the damaged copy.

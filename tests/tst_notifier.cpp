@@ -142,6 +142,13 @@ void TestNotifier::alertReachesTheService()
     QTest::qWait(100);
     QCOMPARE(activated.size(), 2);
 
+    // A notice of the program's own: its heading, and its text with the markup characters escaped.
+    service.clickAtOnce = nullptr;
+    notifier.ProgramNotice(u"List not saved"_s, u"Reason: <disk full> & more"_s);
+    QTRY_COMPARE(service.calls.size(), 3);
+    QCOMPARE(service.calls.last().summary, u"List not saved"_s);
+    QCOMPARE(service.calls.last().body, u"Reason: &lt;disk full> &amp; more"_s);
+
     serviceBus.unregisterService(ServiceName);
     QDBusConnection::disconnectFromBus(u"service"_s);
 }

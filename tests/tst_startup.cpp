@@ -13,6 +13,7 @@
 #include "core/state/watchlistmodel.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/groupstore.h"
+#include "core/storage/savewatch.h"
 #include "core/storage/settings.h"
 #include "harness.h"
 #include "platform/recordfile.h"
@@ -378,8 +379,9 @@ void TestStartup::failedSaveIsShownOncePerRun()
     const QByteArray log = TestProfile::ReadFile(h.Data(u"ErrorLog.txt"_s));
     QVERIFY2(log.startsWith("12/13/2026 9:05:07 AM Err No: ") && log.endsWith(" in module: Save Data Data: \r\n"),
              log.constData());
-    // The message comes once the save's caller has finished: titled with the program, naming file and reason.
+    // A notice titled with the program, naming file and reason; the context's save watch holds the failing run.
     QTRY_COMPARE_WITH_TIMEOUT(h.prompts.Asked().size(), 1, 5000);
+    QVERIFY(ctx.saveWatch && ctx.saveWatch->Failing());
     QVERIFY(h.prompts.Asked().at(0).startsWith(u"Talvon|Talvon could not save your list to the file\n"_s +
                                                h.Data(u"GrpData0.bin"_s) + u"\n\nReason: "_s));
     QCOMPARE(h.prompts.AskedIcons().at(0), Prompts::Icon::Critical);
@@ -397,6 +399,7 @@ void TestStartup::failedSaveIsShownOncePerRun()
     QVERIFY(QDir(h.Data(u"GrpData0.bin"_s)).removeRecursively());
     QVERIFY(SaveGroup(ctx));
     QCOMPARE(h.window->PanelText(1), QString());
+    QVERIFY(!ctx.saveWatch->Failing());
     QVERIFY(TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s)).startsWith(" 110000000001 \r\nLamp\r\n"));
     QVERIFY(before != TestProfile::ReadFile(h.Data(u"GrpData0.bin"_s)));
     QFile::remove(h.Data(OptionsFileName));
