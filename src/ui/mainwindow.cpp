@@ -215,11 +215,15 @@ bool MainWindow::Load()
 
     m_lock = std::make_unique<InstanceLock>(m_lockPath);
     if (!m_lock->TryAcquire()) {
+        // The running window comes to the front first, so that the message stands over it.
+        m_lock->AskRunningToShow();
         m_lock.reset();
         m_ctx.prompts->Information(QStringLiteral("Talvon is already running!"), ProgramName);
         close();
         return false;
     }
+
+    m_lock->ListenForOtherStarts([this] { BringToFront(); });
 
     if (!m_notifier) {
         auto* desktop = new DesktopNotifier(this);
