@@ -64,7 +64,8 @@ void TestDemo::endsEverythingItStarted()
 {
     const QByteArray mark = "TALVON_DEMO_TEST_MARK=" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"DBUS_SESSION_BUS_ADDRESS"_s, u"QT_QPA_PLATFORM"_s})
+    for (const QString& name :
+         {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"DBUS_SESSION_BUS_ADDRESS"_s, u"QT_QPA_PLATFORM"_s})
         env.remove(name);
     env.insert(u"DEMO_BUILD_DIR"_s, QStringLiteral(TALVON_BUILD_DIR));
     env.insert(QString::fromLatin1(mark.split('=').first()), QString::fromLatin1(mark.split('=').last()));

@@ -56,8 +56,8 @@ public:
     }
 
 public slots:
-    uint Notify(const QString& appName, uint replaces, const QString& icon, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& hints, int expiry)
+    uint Notify(const QString& appName, uint replaces, const QString& icon, const QString& summary, const QString& body,
+                const QStringList& actions, const QVariantMap& hints, int expiry)
     {
         calls.append({appName, icon, summary, body, actions, hints, replaces, expiry});
         // A notification still open is replaced in place and keeps its id.

@@ -172,9 +172,8 @@ void TestWindows::sortArrowLeavesCaptionsWhole()
         option.sortIndicator = QStyleOptionHeader::SortUp;
         const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
         const int caption = header->fontMetrics().horizontalAdvance(option.text);
-        QVERIFY2(caption <= label.width(), qPrintable(u"\"%1\": %2 px for %3 px"_s.arg(option.text)
-                                                          .arg(label.width())
-                                                          .arg(caption)));
+        QVERIFY2(caption <= label.width(),
+                 qPrintable(u"\"%1\": %2 px for %3 px"_s.arg(option.text).arg(label.width()).arg(caption)));
     }
 }
 

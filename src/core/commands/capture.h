@@ -10,7 +10,8 @@ struct AppContext;
 void CaptureClipboard(AppContext& ctx);
 
 // The OK of the add-item window: false (after the message) when the text is not an auction number of 10
-// to 12 digits (blanks around them allowed) above 1,000,000,000 and below 999,999,999,999; otherwise the number is added, queued or dropped and the clipboard watcher starts again.
+// to 12 digits (blanks around them allowed) above 1,000,000,000 and below 999,999,999,999; otherwise the
+// number is added, queued or dropped and the clipboard watcher starts again.
 bool AddTypedNumber(AppContext& ctx, const QString& text);
 
 // "!Maximum of 100 items reached, remove unwanted items" when the list is full; true when a row may be added.
