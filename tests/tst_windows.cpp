@@ -164,6 +164,7 @@ void TestWindows::sortArrowLeavesCaptionsWhole()
         // The header's section as the style lays it out with the arrow in it: the caption keeps what is left.
         QStyleOptionHeader option;
         option.initFrom(header);
+        option.state |= QStyle::State_Horizontal;
         option.rect = QRect(0, 0, header->sectionSize(column), header->height());
         option.orientation = Qt::Horizontal;
         option.section = column;
