@@ -42,6 +42,7 @@ private slots:
     void manualEntry_data();
     void manualEntry();
     void manualEntryWindowRestsTheWatcher();
+    void twelveDigitsShownWhole();
 };
 
 void TestCapture::watcherStartsAndEndsOnce()
@@ -231,7 +232,16 @@ void TestCapture::manualEntry_data()
     QTest::newRow("1000000000 is not above the limit")
         << u"1000000000"_s << false << false << 0 << false << false << 0 << false;
     QTest::newRow("nine digits") << u"999999999"_s << false << false << 0 << false << false << 0 << false;
-    QTest::newRow("twelve digits") << u"123456789012"_s << false << false << 0 << false << false << 0 << false;
+    QTest::newRow("eleven digits") << u"12345678901"_s << false << false << 0 << true << true << 0 << false;
+    QTest::newRow("twelve digits") << u"173563997304"_s << false << false << 0 << true << true << 0 << false;
+    QTest::newRow("blanks around twelve digits")
+        << u"  173563997304 "_s << false << false << 0 << true << true << 0 << false;
+    QTest::newRow("a blank within the digits")
+        << u"17356 3997304"_s << false << false << 0 << false << false << 0 << false;
+    QTest::newRow("999999999999 is not below the limit")
+        << u"999999999999"_s << false << false << 0 << false << false << 0 << false;
+    QTest::newRow("thirteen digits") << u"1735639973041"_s << false << false << 0 << false << false << 0 << false;
+    QTest::newRow("digits and a letter") << u"1234567890x"_s << false << false << 0 << false << false << 0 << false;
     QTest::newRow("a blank and nine digits") << u" 123456789"_s << false << false << 0 << false << false << 0 << false;
     QTest::newRow("busy, 9 queued: the tenth") << u"1234567890"_s << true << false << 9 << true << false << 10 << false;
     QTest::newRow("busy, 10 queued: dropped") << u"1234567890"_s << true << false << 10 << true << false << 10 << false;
@@ -273,8 +283,9 @@ void TestCapture::manualEntry()
     }
     QCOMPARE(ctx.list->RowCount(), rowAdded ? 1 : 0);
     if (rowAdded) {
-        QCOMPARE(h.Cell(1234567890, Col::Ends), u"> Awaiting update..."_s);
-        QCOMPARE(h.ItemRequests(1234567890), 0); // the tick fetches it
+        const qint64 number = typed.trimmed().toLongLong();
+        QCOMPARE(h.Cell(number, Col::Ends), u"> Awaiting update..."_s);
+        QCOMPARE(h.ItemRequests(number), 0); // the tick fetches it
     }
     QCOMPARE(int(ctx.state.PendingCount), queuedAfter);
     QVERIFY(h.window->Watcher()->ViewerStarted());
@@ -308,6 +319,22 @@ void TestCapture::manualEntryWindowRestsTheWatcher()
     QCOMPARE(h.window->AddItemWindow(), first);
     first->close();
     QVERIFY(h.window->Watcher()->ViewerStarted());
+}
+
+void TestCapture::twelveDigitsShownWhole()
+{
+    SiteHarness h;
+    h.window->AddItemCommand();
+    QPointer<AddAuctionWindow> window = h.window->AddItemWindow();
+    QVERIFY(window);
+    QLineEdit* box = window->NumberBox();
+    const QString typed = u"888888888888"_s;
+    QTest::keyClicks(box, typed);
+    // With the cursor behind the last digit, a box too narrow scrolls the first digits out of view: its left
+    // edge then stands in a later digit.
+    QCOMPARE(box->cursorPosition(), typed.size());
+    QCOMPARE(box->cursorPositionAt(QPoint(box->contentsRect().left() + 1, box->height() / 2)), 0);
+    window->close();
 }
 
 QTEST_MAIN(TestCapture)

@@ -58,6 +58,8 @@ private slots:
     void doubleClickOpensItemPage_data();
     void doubleClickOpensItemPage();
     void launcherPassesOneArgument();
+    void failingBrowserNamedInStatus_data();
+    void failingBrowserNamedInStatus();
     void sellerCancelledChangesNothing();
     void sellerProposesGroupsOwnId();
     void sellerPageRefused_data();
@@ -287,6 +289,46 @@ void TestCommands::launcherPassesOneArgument()
     QTRY_VERIFY_WITH_TIMEOUT(out.exists() && out.size() > 0, 5000);
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), QByteArray("0|"));
+}
+
+void TestCommands::failingBrowserNamedInStatus_data()
+{
+    QTest::addColumn<QByteArray>("script"); // empty: no program at that path
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("cannot be started") << QByteArray() << u"Could not start the browser \"%1\""_s;
+    // An opener that finds no browser complains on the terminal and ends with an error.
+    QTest::newRow("ends with an error") << QByteArray("#!/bin/sh\necho 'no browser' >&2\nexit 3\n")
+                                        << u"The browser \"%1\" failed (exit code 3)"_s;
+    QTest::newRow("opens the page") << QByteArray("#!/bin/sh\nexit 0\n") << QString();
+}
+
+void TestCommands::failingBrowserNamedInStatus()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, status);
+
+    QTemporaryDir dir;
+    const QString browser = dir.path() + u"/my browser"_s;
+    if (!script.isEmpty()) {
+        TestProfile::WriteFile(browser, script);
+        QVERIFY(QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    SiteHarness h;
+    AppContext& ctx = h.ctx();
+    h.launcher.startForReal = true;
+    ctx.list->AppendRow({u"110000000001"_s, u"A"_s, u"$1.00"_s, u"1"_s, u"x"_s, u"x"_s});
+    ctx.state.Options.BrowserPath = browser;
+    Select(h, 0);
+    h.window->SetPanelText(1, QString());
+    QTest::keyClick(h.window->ListView(), Qt::Key_Return);
+    QCOMPARE(h.launcher.started.size(), 1);
+    if (status.isEmpty()) {
+        QTest::qWait(300); // the program has ended
+        QCOMPARE(h.window->PanelText(1), QString());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(h.window->PanelText(1), status.arg(browser), 5000);
+    }
 }
 
 void TestCommands::sellerCancelledChangesNothing()

@@ -10,6 +10,8 @@
 #include "core/monitor/cycle.h"
 #include "core/monitor/itemupdate.h"
 #include "siteharness.h"
+#include "core/state/services.h"
+#include "platform/regional.h"
 #include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
@@ -41,6 +43,9 @@ private slots:
     void updatesOffStillAlert();
     void unreadableEndSkipped();
     void removedRowDoesNotSkipNext();
+    void finalFiguresWithinOneSnipeInterval_data();
+    void finalFiguresWithinOneSnipeInterval();
+    void finalFetchesWithinTheLimit();
 };
 
 void TestCycle::newRowFetchedOnNextTick()
@@ -392,6 +397,78 @@ void TestCycle::removedRowDoesNotSkipNext()
     CheckAlerts(h.ctx());
     QCOMPARE(h.RowOf(110000000064), -1);
     QCOMPARE(h.ItemRequests(110000000065), 1);
+}
+
+void TestCycle::finalFiguresWithinOneSnipeInterval_data()
+{
+    QTest::addColumn<bool>("removeEnded");
+    QTest::newRow("ended rows kept") << false;
+    QTest::newRow("ended rows removed") << true;
+}
+
+void TestCycle::finalFiguresWithinOneSnipeInterval()
+{
+    QFETCH(bool, removeEnded);
+    SiteHarness h;
+    SharedState& st = h.ctx().state;
+    st.Options.SnipeSeconds = 15;
+    st.Options.RemoveEnded = removeEnded;
+    constexpr qint64 n = 110000000070;
+    auctionsite::Auction lamp = h.AddAuction(n, 62, 8, false, u"Signed Brass Ship Lamp"_s);
+    h.AddFetchedRow(n, true);
+    // Its last two bids come in its last seconds, after the last fetch before the end.
+    lamp.bidTimes += {lamp.end.addSecs(-2), lamp.end.addSecs(-1)};
+    h.site.setAuctions({lamp});
+    st.UpdateTicks = 1000; // no update pass comes in these minutes
+
+    qint64 finalAfter = -1;
+    for (int tick = 0; tick < 40 && finalAfter < 0; ++tick) {
+        h.Advance(5);
+        Tick(h.ctx());
+        if (h.Cell(n, Col::Ends) == TextEnded)
+            finalAfter = lamp.end.secsTo(h.siteNow);
+    }
+    QVERIFY2(finalAfter >= 0 && finalAfter <= st.Options.SnipeSeconds, qPrintable(QString::number(finalAfter)));
+    QCOMPARE(h.Cell(n, Col::Bids), u"10"_s);
+    QCOMPARE(h.Cell(n, Col::HighBid), FormatCurrency(auctionsite::PriceCentsAt(lamp, lamp.end) * 100));
+    QCOMPARE(h.Cell(n, Col::TimeRemaining), TextEnded);
+
+    // Final: no further fetch; the update pass then ends the row as it always has.
+    const int fetched = h.ItemRequests(n);
+    for (int tick = 0; tick < 6; ++tick) {
+        h.Advance(5);
+        Tick(h.ctx());
+    }
+    QCOMPARE(h.ItemRequests(n), fetched);
+    UpdateAll(h.ctx());
+    QCOMPARE(h.RowOf(n) < 0, removeEnded);
+    QCOMPARE(h.ItemRequests(n), fetched);
+}
+
+void TestCycle::finalFetchesWithinTheLimit()
+{
+    SiteHarness h;
+    SharedState& st = h.ctx().state;
+    st.Config.MaxSnipeItems = 2;
+    for (qint64 n = 110000000080; n < 110000000083; ++n) {
+        h.AddAuction(n, 60);
+        h.AddFetchedRow(n, false);
+    }
+    h.Advance(65);
+    for (int row = 0; row < h.ctx().list->RowCount(); ++row)
+        h.ctx().list->SetText(row, Col::TimeRemaining, TextEnded); // as the countdown marks an end
+    h.site.resetRequestCounts();
+    CheckAlerts(h.ctx());
+    int fetched = 0;
+    for (qint64 n = 110000000080; n < 110000000083; ++n)
+        fetched += h.ItemRequests(n);
+    QCOMPARE(fetched, 2);
+    // The next check takes the one left over; the final rows are not fetched again.
+    CheckAlerts(h.ctx());
+    for (qint64 n = 110000000080; n < 110000000083; ++n) {
+        QCOMPARE(h.ItemRequests(n), 1);
+        QCOMPARE(h.Cell(n, Col::Ends), TextEnded);
+    }
 }
 
 QTEST_MAIN(TestCycle)

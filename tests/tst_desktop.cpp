@@ -27,11 +27,15 @@ using Col = WatchListModel;
 class RecordingNotifier : public Notifier
 {
 public:
-    void AuctionAlert(const QString& title, const QString& timeLeft, const QString& highBid) override
+    void AuctionAlert(const AlertNotice& notice) override
     {
-        alerts.append(QStringList{title, timeLeft, highBid});
+        alerts.append(QStringList{notice.title, notice.timeLeft, notice.highBid});
+        expiries.append(notice.msToEnd);
     }
+    void Withdraw(const QString& itemNumber) override { withdrawn.append(itemNumber); }
     QList<QStringList> alerts;
+    QList<qint64> expiries;
+    QStringList withdrawn;
 };
 
 // The texts these columns must show whole: the widest of each kind the program writes.
@@ -100,11 +104,12 @@ void TestDesktop::columnsFitTheirTexts()
         Open(h);
         QTreeView* view = h.window->ListView();
         // What the list's own delegate needs for the widest cell of each column, check box included.
-        for (int column : {Col::ItemNumber, Col::HighBid, Col::Bids, Col::TimeRemaining})
+        for (int column : {Col::ItemNumber, Col::HighBid, Col::Bids, Col::TimeRemaining, Col::Ends})
             QVERIFY2(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column) <= view->columnWidth(column),
                      qPrintable(Col::Header(column)));
-        // The description takes what is left of the default window, and follows it when it grows. In large
+        // The description takes what is left of a first run's window, and follows it when it grows. In large
         // print little is left, but the numbers still show whole.
+        h.window->resize(h.window->FittingWindowWidthTwips() / 15, h.window->height());
         int used = 0;
         for (int column = 0; column < Col::ColumnCount; ++column)
             used += view->columnWidth(column);
@@ -262,6 +267,7 @@ void TestDesktop::alertReachesAnAbsentUser()
     CheckAlerts(h.ctx());
     QCOMPARE(notifier.alerts.size(), 1);
     QCOMPARE(notifier.alerts.first(), (QStringList{u"Brass clock"_s, u">>>  04 mins, 30 secs"_s, u"$1,317.00"_s}));
+    QCOMPARE(notifier.expiries.first(), (4 * 60 + 30) * 1000); // stale once the auction has ended
     QCOMPARE(attention, 0); // the window is in front: the sound and the notification are enough
     CheckAlerts(h.ctx());
     QCOMPARE(notifier.alerts.size(), 1); // one alert per row
@@ -272,6 +278,21 @@ void TestDesktop::alertReachesAnAbsentUser()
     QCOMPARE(notifier.alerts.size(), 2);
     QCOMPARE(attention, 1);
     QCOMPARE(h.sound.played.size(), 2);
+
+    // A row that goes, and a row whose auction ends, take their notices back.
+    const auto rowOf = [&list](const QString& number) {
+        for (int row = 0; row < list.RowCount(); ++row) {
+            if (list.Text(row, Col::ItemNumber) == number)
+                return row;
+        }
+        return -1;
+    };
+    notifier.withdrawn.clear();
+    list.RemoveRow(rowOf(u"1000000003"_s));
+    QCOMPARE(notifier.withdrawn, QStringList{u"1000000003"_s});
+    list.SetText(rowOf(u"1000000001"_s), Col::TimeRemaining, TextEnded); // as the countdown marks an end
+    CheckAlerts(h.ctx());
+    QCOMPARE(notifier.withdrawn, (QStringList{u"1000000003"_s, u"1000000001"_s}));
 }
 
 QTEST_MAIN(TestDesktop)

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop notifier on a private session bus: nothing happens without a notification service; with one,
-// the alert arrives as the freedesktop call describes it, and only a click on our own notification counts.
+// the alert arrives as the freedesktop call describes it, and only a click on our own notification counts; a row
+// has one notification at a time, replaced by its next, expiring at the auction's end and taken back with it.
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,8 +36,14 @@ public:
         QString body;
         QStringList actions;
         QVariantMap hints;
+        uint replaces = 0;
+        int expiry = 0;
     };
     QList<Call> calls;
+    QList<uint> closed;
+    // What the user sees: the ids of the notifications on screen.
+    QSet<uint> open;
+    QDBusConnection* bus = nullptr;
     uint nextId = 41;
     // Set: the user clicks the notification before the service has answered the call that shows it.
     QDBusConnection* clickAtOnce = nullptr;
@@ -48,14 +56,27 @@ public:
     }
 
 public slots:
-    uint Notify(const QString& appName, uint, const QString& icon, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap& hints, int)
+    uint Notify(const QString& appName, uint replaces, const QString& icon, const QString& summary, const QString& body,
+                const QStringList& actions, const QVariantMap& hints, int expiry)
     {
-        calls.append({appName, icon, summary, body, actions, hints});
+        calls.append({appName, icon, summary, body, actions, hints, replaces, expiry});
+        // A notification still open is replaced in place and keeps its id.
+        if (replaces != 0 && open.contains(replaces))
+            return replaces;
         ++nextId;
+        open.insert(nextId);
         if (clickAtOnce)
             Invoke(*clickAtOnce, nextId, u"default"_s);
         return nextId;
+    }
+    void CloseNotification(uint id)
+    {
+        closed.append(id);
+        if (open.remove(id) && bus) {
+            QDBusMessage signal = QDBusMessage::createSignal(ServicePath, ServiceName, u"NotificationClosed"_s);
+            signal << id << uint(3);
+            bus->send(signal);
+        }
     }
 };
 
@@ -70,6 +91,7 @@ private slots:
     void cleanupTestCase();
     void withoutAServiceNothingHappens();
     void alertReachesTheService();
+    void oneNoticePerRow();
 
 private:
     QTemporaryDir m_dir;
@@ -101,7 +123,7 @@ void TestNotifier::withoutAServiceNothingHappens()
     DesktopNotifier notifier;
     QSignalSpy activated(&notifier, &DesktopNotifier::Activated);
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    notifier.AuctionAlert(u"Brass bell"_s, u">>>  04 mins, 10 secs"_s, u"$12.50"_s);
+    notifier.AuctionAlert({u"110000000001"_s, u"Brass bell"_s, u">>>  04 mins, 10 secs"_s, u"$12.50"_s, 250000});
     QTest::qWait(200); // the bus's error answer arrives and is let go
     QCOMPARE(activated.size(), 0);
 }
@@ -117,7 +139,7 @@ void TestNotifier::alertReachesTheService()
 
     DesktopNotifier notifier;
     QSignalSpy activated(&notifier, &DesktopNotifier::Activated);
-    notifier.AuctionAlert(u"Tools & <spares>"_s, u">>>  04 mins, 10 secs"_s, u"$12.50"_s);
+    notifier.AuctionAlert({u"110000000002"_s, u"Tools & <spares>"_s, u">>>  04 mins, 10 secs"_s, u"$12.50"_s, 250000});
     QTRY_COMPARE(service.calls.size(), 1);
     const FakeService::Call& call = service.calls.first();
     QCOMPARE(call.appName, u"Talvon"_s);
@@ -137,7 +159,7 @@ void TestNotifier::alertReachesTheService()
 
     // A click that arrives before the answer naming the notification still counts, once.
     service.clickAtOnce = &serviceBus;
-    notifier.AuctionAlert(u"Tin soldier"_s, u"ENDED"_s, u"$3.00"_s);
+    notifier.AuctionAlert({u"110000000003"_s, u"Tin soldier"_s, u"ENDED"_s, u"$3.00"_s, 0});
     QTRY_COMPARE(activated.size(), 2);
     QTest::qWait(100);
     QCOMPARE(activated.size(), 2);
@@ -148,6 +170,64 @@ void TestNotifier::alertReachesTheService()
     QTRY_COMPARE(service.calls.size(), 3);
     QCOMPARE(service.calls.last().summary, u"List not saved"_s);
     QCOMPARE(service.calls.last().body, u"Reason: &lt;disk full> &amp; more"_s);
+
+    serviceBus.unregisterService(ServiceName);
+    QDBusConnection::disconnectFromBus(u"service"_s);
+}
+
+void TestNotifier::oneNoticePerRow()
+{
+    QDBusConnection serviceBus =
+        QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), u"service"_s);
+    FakeService service;
+    service.bus = &serviceBus;
+    QVERIFY(serviceBus.registerObject(ServicePath, &service, QDBusConnection::ExportAllSlots));
+    QVERIFY(serviceBus.registerService(ServiceName));
+    QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(ServiceName));
+
+    DesktopNotifier notifier;
+    // Two rows: each its own notification, expiring when its auction ends.
+    notifier.AuctionAlert({u"110000000011"_s, u"Globe"_s, u">>>  04 mins, 10 secs"_s, u"$5.00"_s, 250000});
+    notifier.AuctionAlert({u"110000000012"_s, u"Lamp"_s, u">>>  02 mins, 00 secs"_s, u"$9.00"_s, 120000});
+    QTRY_COMPARE(service.calls.size(), 2);
+    QCOMPARE(service.calls.at(0).replaces, 0u);
+    QCOMPARE(service.calls.at(0).expiry, 250000);
+    QCOMPARE(service.calls.at(1).expiry, 120000);
+    QTRY_COMPARE(service.open.size(), 2);
+    QTest::qWait(100); // the notifier has both ids
+    const uint globe = service.nextId - 1;
+    const uint lamp = service.nextId;
+
+    // The globe's second notice takes the place of its first; a notice for an auction at its end still expires.
+    notifier.AuctionAlert({u"110000000011"_s, u"Globe"_s, u">>>  00 mins, 10 secs"_s, u"$7.50"_s, -3000});
+    QTRY_COMPARE(service.calls.size(), 3);
+    QCOMPARE(service.calls.at(2).replaces, globe);
+    QVERIFY(service.calls.at(2).expiry > 0);
+    QCOMPARE(service.open, (QSet<uint>{globe, lamp}));
+
+    // The lamp's row goes: its notification is closed, the globe's stays; a row without one closes nothing.
+    notifier.Withdraw(u"110000000012"_s);
+    notifier.Withdraw(u"110000000099"_s);
+    QTRY_COMPARE(service.closed, QList<uint>{lamp});
+    QCOMPARE(service.open, QSet<uint>{globe});
+
+    // Closed on the desktop, the globe's next notice is a new one; withdrawn before its id arrives, it is
+    // closed as soon as it does.
+    service.CloseNotification(globe);
+    QTest::qWait(100); // the notifier hears of it
+    notifier.AuctionAlert({u"110000000011"_s, u"Globe"_s, u"ENDED"_s, u"$7.50"_s, 1000});
+    notifier.Withdraw(u"110000000011"_s);
+    QTRY_COMPARE(service.calls.size(), 4);
+    QCOMPARE(service.calls.at(3).replaces, 0u);
+    QTRY_VERIFY(service.open.isEmpty());
+
+    // Another group: every notice goes.
+    notifier.AuctionAlert({u"110000000013"_s, u"Bell"_s, u">>>  01 mins, 00 secs"_s, u"$1.00"_s, 60000});
+    notifier.AuctionAlert({u"110000000014"_s, u"Chest"_s, u">>>  01 mins, 30 secs"_s, u"$2.00"_s, 90000});
+    QTRY_COMPARE(service.open.size(), 2);
+    QTest::qWait(100);
+    notifier.WithdrawAll();
+    QTRY_VERIFY(service.open.isEmpty());
 
     serviceBus.unregisterService(ServiceName);
     QDBusConnection::disconnectFromBus(u"service"_s);

@@ -16,6 +16,7 @@
 #include "core/storage/savewatch.h"
 #include "core/storage/settings.h"
 #include "harness.h"
+#include "platform/instancelock.h"
 #include "platform/recordfile.h"
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,7 @@ private slots:
     void firstRunDialupAndCountry();
     void firstRunAskedAgainWhenConfigMissing();
     void secondInstanceTouchesNothing();
+    void secondStartShowsTheRunningWindow();
     void closeDuringStartupSavesNothing();
     void negativePlacementIsReplaced();
     void groupName_data();
@@ -108,6 +110,29 @@ void TestStartup::firstRunAskedAgainWhenConfigMissing()
     QCOMPARE(UnpackOptions(ReadRecordFile(h.Data(OptionsFileName))).AlertMinutes, qint16(15));
     QCOMPARE(UnpackConfig(ReadRecordFile(h.Data(ConfigFileName))).MaxSnipeItems, qint16(8));
     QCOMPARE(h.ctx().state.Country, u"US"_s);
+}
+
+void TestStartup::secondStartShowsTheRunningWindow()
+{
+    Harness h;
+    h.SeedSettings();
+    QVERIFY(h.window->Load());
+    h.window->Timer1()->stop();
+    h.window->showMinimized();
+    QVERIFY(h.window->isMinimized());
+
+    // A second start finds the lock taken and asks the running window to come back.
+    InstanceLock second(h.profile.RuntimeDir() + u"/talvon.lock"_s);
+    QVERIFY(!second.TryAcquire());
+    QVERIFY(second.AskRunningToShow());
+    QTRY_VERIFY(!h.window->isMinimized());
+    QVERIFY(h.window->isVisible());
+
+    // Once the first has ended, nobody answers, and the next start takes the lock.
+    h.window->close();
+    h.window.reset();
+    QVERIFY(!second.AskRunningToShow());
+    QVERIFY(second.TryAcquire());
 }
 
 void TestStartup::secondInstanceTouchesNothing()

@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -44,6 +47,8 @@ class TestWindows : public QObject
 private slots:
     void layoutOnResize_data();
     void layoutOnResize();
+    void sortArrowLeavesCaptionsWhole();
+    void firstRunShowsEveryColumnWhole();
     void headerClickSortsAndRefuses();
     void aboutWindowHoldsBackTheTick();
     void countryWindow_data();
@@ -102,13 +107,13 @@ void TestWindows::layoutOnResize_data()
     QTest::addColumn<QSize>("windowTwips");
     QTest::addColumn<QString>("screen");
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("descriptionTwips");
+    QTest::addColumn<int>("marginPixels"); // left free right of the last column
     QTest::addColumn<bool>("listResized");
 
-    QTest::newRow("wide, no scroll bar") << QSize(12000, 6000) << u"0"_s << 2 << 12000 - 4950 << true;
-    QTest::newRow("wide, rows need a scroll bar") << QSize(12000, 3000) << u"0"_s << 20 << 12000 - 5200 << true;
-    QTest::newRow("screen adjustment") << QSize(12000, 3000) << u"1"_s << 20 << 12000 - 5050 << true;
-    QTest::newRow("too low: nothing changes") << QSize(9000, 750) << u"0"_s << 2 << -1 << false;
+    QTest::newRow("wide, no scroll bar") << QSize(12000, 6000) << u"0"_s << 2 << 0 << true;
+    QTest::newRow("wide, rows need a scroll bar") << QSize(12000, 3000) << u"0"_s << 20 << 0 << true;
+    QTest::newRow("screen adjustment") << QSize(12000, 3000) << u"1"_s << 20 << 100 / 15 << true;
+    QTest::newRow("too low: nothing changes") << QSize(9000, 750) << u"0"_s << 2 << 0 << false;
 }
 
 void TestWindows::layoutOnResize()
@@ -116,7 +121,7 @@ void TestWindows::layoutOnResize()
     QFETCH(QSize, windowTwips);
     QFETCH(QString, screen);
     QFETCH(int, rows);
-    QFETCH(int, descriptionTwips);
+    QFETCH(int, marginPixels);
     QFETCH(bool, listResized);
 
     Harness h;
@@ -138,17 +143,68 @@ void TestWindows::layoutOnResize()
         return;
     }
     QCOMPARE(view->geometry(), QRect(0, 0, (windowTwips.width() - 150) / 15, (windowTwips.height() - 700) / 15));
-    // The rule's widths are for the design columns; columns widened for this desktop's font take their
-    // extra from the description, so together they fill what the design columns would.
-    int others = 0;
-    int designOthers = 0;
+    // The columns fill the list beside its scroll bar, the last one whole: no column is pushed out of sight.
+    QCOMPARE(view->verticalScrollBar()->isVisible(), rows > 10);
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    int columns = 0;
+    for (int column = 0; column < Col::ColumnCount; ++column)
+        columns += view->columnWidth(column);
+    QVERIFY2(qAbs(view->viewport()->width() - marginPixels - columns) <= 1,
+             qPrintable(u"columns %1 px in a list of %2 px"_s.arg(columns).arg(view->viewport()->width())));
+}
+
+void TestWindows::sortArrowLeavesCaptionsWhole()
+{
+    Harness h;
+    h.SeedSettings();
+    QVERIFY(h.window->Load());
+    h.window->Timer1()->stop();
+    QHeaderView* header = h.window->ListView()->header();
     for (int column = 0; column < Col::ColumnCount; ++column) {
-        if (column != Col::Description) {
-            others += view->columnWidth(column);
-            designOthers += WatchListModel::WidthTwips(column) / 15;
-        }
+        // The header's section as the style lays it out with the arrow in it: the caption keeps what is left.
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.state |= QStyle::State_Horizontal;
+        option.rect = QRect(0, 0, header->sectionSize(column), header->height());
+        option.orientation = Qt::Horizontal;
+        option.section = column;
+        option.text = h.ctx().list->headerData(column, Qt::Horizontal).toString();
+        option.textAlignment = header->defaultAlignment();
+        option.sortIndicator = QStyleOptionHeader::SortUp;
+        const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        const int caption = header->fontMetrics().horizontalAdvance(option.text);
+        QVERIFY2(caption <= label.width(),
+                 qPrintable(u"\"%1\": %2 px for %3 px"_s.arg(option.text).arg(label.width()).arg(caption)));
     }
-    QCOMPARE(view->columnWidth(Col::Description) + others, descriptionTwips / 15 + designOthers);
+}
+
+void TestWindows::firstRunShowsEveryColumnWhole()
+{
+    Harness h;
+    h.AnswerFirstRun(Prompts::Answer::Yes, true);
+    QVERIFY(h.window->Load());
+    h.window->Timer1()->stop();
+    QCoreApplication::processEvents();
+    QTreeView* view = h.window->ListView();
+    // Every column ends inside the list, the description no narrower than drawn, and the last column wide
+    // enough for an end time; the width is the one stored for the next start.
+    const int right = view->header()->sectionViewportPosition(Col::Ends) + view->columnWidth(Col::Ends);
+    QVERIFY2(right <= view->viewport()->width(),
+             qPrintable(u"columns end at %1 px, the list at %2 px"_s.arg(right).arg(view->viewport()->width())));
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QVERIFY(view->columnWidth(Col::Description) >= WatchListModel::WidthTwips(Col::Description) / 15);
+    QVERIFY(view->columnWidth(Col::Ends) > view->fontMetrics().horizontalAdvance(u"Dec-30-26 22:59:59 PDT"_s));
+    QCOMPARE(UnpackConfig(ReadRecordFile(h.Data(ConfigFileName))).WindowWidth, h.window->width() * 15);
+
+    // A stored size stays as it was, narrower or not.
+    h.window->close();
+    h.window.reset();
+    ConfigRecord config = UnpackConfig(ReadRecordFile(h.Data(ConfigFileName)));
+    config.WindowWidth = 8010;
+    TestProfile::WriteFile(h.Data(ConfigFileName), PackConfig(config));
+    h.MakeWindow();
+    QVERIFY(h.window->Load());
+    QCOMPARE(h.window->width(), 8010 / 15);
 }
 
 void TestWindows::headerClickSortsAndRefuses()

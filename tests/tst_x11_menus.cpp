@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a real X display, driven as a person would with the mouse and the keyboard: a newer
 // version is announced once, a group is added and opened from the pop-up menu, a number typed into the
-// add-item window joins that group, and the rows are saved into the group's own file.
+// add-item window (twelve digits) joins that group, and the rows are saved into the group's own file.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,7 +64,7 @@ void TestMenus::groupsAndTypedNumbersFromTheMenu()
     auctionsite::AuctionSite site;
     QVERIFY(site.listen(0));
     site.setLatestVersion(u"1.7.5"_s);
-    site.addAuction(RunningAuction(1234567890, u"Tin soldier"_s, site.now()));
+    site.addAuction(RunningAuction(173563997304, u"Tin soldier"_s, site.now()));
     QTemporaryDir bin;
     const QString browser = WriteStandInBrowser(bin.path());
     QVERIFY(!browser.isEmpty());
@@ -108,14 +108,14 @@ void TestMenus::groupsAndTypedNumbersFromTheMenu()
     QTRY_VERIFY_WITH_TIMEOUT(!(main = FindWindow(u"^Talvon  \\[Group 1\\]  $"_s)).isEmpty(), 20000);
     QVERIFY(FindWindow(u"^Talvon - Group Manager$"_s).isEmpty());
 
-    // Add Item: a typed number joins the open group and the tick fills it from its page.
+    // Add Item: a typed number of twelve digits joins the open group and the tick fills it from its page.
     QVERIFY(PickFromMenu(main, 2));
     QString add;
     QTRY_VERIFY_WITH_TIMEOUT(!(add = FindWindow(u"^Enter eBay Auction Number$"_s)).isEmpty(), 20000);
     QVERIFY(Xdotool({u"windowfocus"_s, add}));
-    QVERIFY(Xdotool({u"type"_s, u"--delay"_s, u"30"_s, u"1234567890"_s}));
+    QVERIFY(Xdotool({u"type"_s, u"--delay"_s, u"30"_s, u"173563997304"_s}));
     QVERIFY(PressReturn());
-    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s) >= 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item=173563997304"_s) >= 1, 20000);
     // A copied number's page is asked for only once the typed number's row has been written.
     QProcess xclip;
     QVERIFY(CopyFromAnotherProgram(xclip, "1234567891"));
@@ -127,7 +127,7 @@ void TestMenus::groupsAndTypedNumbersFromTheMenu()
     QVERIFY(talvon.waitForFinished(15000));
     QCOMPARE(talvon.exitCode(), 0);
     const QByteArray group = TestProfile::ReadFile(data + u"GrpData1.bin"_s);
-    QVERIFY2(group.startsWith(" 1234567890 \r\nTin soldier\r\n"), group.constData());
+    QVERIFY2(group.startsWith(" 173563997304 \r\nTin soldier\r\n"), group.constData());
     QCOMPARE(TestProfile::ReadFile(data + u"GrpData0.bin"_s), QByteArray("\r\n").repeated(7));
     QCOMPARE(TestProfile::ReadFile(data + u"Talvon_grp.tvd"_s).left(9), QByteArray("\x07\x00Group 1", 9));
     QCOMPARE(site.requestCount(u"/talvon/update.htm"_s), 1);

@@ -1,17 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+// One alert as the list shows it: the row's auction number (which notification is whose), its title, the time
+// left, the high bid, and how long until the auction ends (the notification is stale after that).
+struct AlertNotice
+{
+    QString itemNumber;
+    QString title;
+    QString timeLeft;
+    QString highBid;
+    qint64 msToEnd = 0;
+};
 
 // Tells the user about an alert beyond the sound, for a user who is not looking at the window.
 class Notifier
 {
 public:
     virtual ~Notifier() = default;
-    // An alert was given for an auction: its title, the time left and the high bid as the list shows them.
-    virtual void AuctionAlert(const QString& title, const QString& timeLeft, const QString& highBid) = 0;
+    // An alert was given for an auction; a row has at most one notice, a newer one takes the older one's place.
+    virtual void AuctionAlert(const AlertNotice& notice) = 0;
+    // The row's auction ended or the row went: its notice, if any, is taken back.
+    virtual void Withdraw(const QString& itemNumber) { Q_UNUSED(itemNumber) }
+    // Every row went at once (another group, a cleared list).
+    virtual void WithdrawAll() {}
     // Something the user must know that a window alone may not bring to them (a save that failed): a heading and
     // the text of the notice shown in the window.
     virtual void ProgramNotice(const QString& summary, const QString& text)
@@ -30,7 +46,9 @@ class DesktopNotifier : public QObject, public Notifier
 public:
     explicit DesktopNotifier(QObject* parent = nullptr);
 
-    void AuctionAlert(const QString& title, const QString& timeLeft, const QString& highBid) override;
+    void AuctionAlert(const AlertNotice& notice) override;
+    void Withdraw(const QString& itemNumber) override;
+    void WithdrawAll() override;
     void ProgramNotice(const QString& summary, const QString& text) override;
 
     // The desktop file name the notifications point at (and whose icon they show).
@@ -45,9 +63,15 @@ private slots:
     void OnClosed(uint id, uint reason);
 
 private:
-    void Send(const QString& summary, QString body);
+    void Send(const QString& summary, QString body, const QString& key, int expiry);
+    void Close(uint id);
 
     QSet<uint> m_shown;
     QSet<uint> m_clickedEarly;
     int m_waiting = 0;
+    // The notification each row has on screen, by auction number.
+    QHash<QString, uint> m_ids;
+    // Rows whose notice is on its way; one withdrawn meanwhile is closed as soon as its id is known.
+    QHash<QString, int> m_asked;
+    QSet<QString> m_withdrawnEarly;
 };

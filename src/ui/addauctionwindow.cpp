@@ -48,12 +48,12 @@ AddAuctionWindow::AddAuctionWindow(AppContext& ctx, QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, &AddAuctionWindow::Ok);
     connect(m_cancel, &QPushButton::clicked, this, &AddAuctionWindow::Cancel);
 
-    // The design's places, widened where this desktop's fonts need more room than the design's did: ten
-    // digits in the box and each caption on its button.
+    // The design's places, widened where this desktop's fonts need more room than the design's did: twelve
+    // digits in the box (with its frame and the text's own margins) and each caption on its button.
     const int margin = Pixels(60);
     const int height = Pixels(495);
     const int boxWidth =
-        qMax(Pixels(1860), QFontMetrics(large).horizontalAdvance(QStringLiteral("0000000000")) + 2 * margin);
+        qMax(Pixels(1860), QFontMetrics(large).horizontalAdvance(QStringLiteral("000000000000")) + 4 * margin);
     const QFontMetrics buttonMetrics(buttons);
     const auto buttonWidth = [&buttonMetrics, margin](int twips, const QString& caption) {
         return qMax(Pixels(twips), buttonMetrics.horizontalAdvance(caption) + 3 * margin);

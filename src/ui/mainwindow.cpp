@@ -61,10 +61,10 @@ public:
         , m_attention(attention)
     {
     }
-    void AuctionAlert(const QString& title, const QString& timeLeft, const QString& highBid) override
+    void AuctionAlert(const AlertNotice& notice) override
     {
         if (m_desktop)
-            m_desktop->AuctionAlert(title, timeLeft, highBid);
+            m_desktop->AuctionAlert(notice);
         if (m_window->isMinimized() && *m_attention)
             (*m_attention)();
     }
@@ -74,6 +74,16 @@ public:
             m_desktop->ProgramNotice(summary, text);
         if (m_window->isMinimized() && *m_attention)
             (*m_attention)();
+    }
+    void Withdraw(const QString& itemNumber) override
+    {
+        if (m_desktop)
+            m_desktop->Withdraw(itemNumber);
+    }
+    void WithdrawAll() override
+    {
+        if (m_desktop)
+            m_desktop->WithdrawAll();
     }
 
 private:
@@ -112,6 +122,8 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     m_ctx.prompts = Provide(services.prompts, m_ownPrompts, [this] { return std::make_unique<WidgetPrompts>(this); });
     m_ctx.sound = Provide(services.sound, m_ownSound, [] { return std::make_unique<QtSoundPlayer>(); });
     m_ctx.launcher = Provide(services.launcher, m_ownLauncher, [] { return std::make_unique<Launcher>(); });
+    // A browser that cannot open the page says so where the user looks, naming the program.
+    m_ctx.launcher->SetFailureHandler([this](const QString& text) { SetStatus(m_ctx, text); });
     m_ctx.clipboard = Provide(services.clipboard, m_ownClipboard, [] { return std::make_unique<SystemClipboard>(); });
     m_clipboard = new ClipboardWatcher(*m_ctx.clipboard, this);
     m_ctx.list = m_model;
@@ -140,9 +152,12 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     m_view->header()->setSectionsClickable(true);
     m_view->header()->setSectionsMovable(false);
     m_view->header()->setStretchLastSection(false);
-    // "Ends" is drawn as a sliver; the style's minimum would make it a column.
     m_view->header()->setMinimumSectionSize(Pixels(WatchListModel::WidthTwips(WatchListModel::Ends)));
     connect(m_view->header(), &QHeaderView::sectionClicked, this, &MainWindow::ColumnClick);
+    // Rows that come or go may bring or take the scroll bar, which the description's width makes room for.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &MainWindow::ApplyLayout);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MainWindow::ApplyLayout);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindow::ApplyLayout);
 
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("SB1"));
@@ -207,11 +222,15 @@ bool MainWindow::Load()
 
     m_lock = std::make_unique<InstanceLock>(m_lockPath);
     if (!m_lock->TryAcquire()) {
+        // The running window comes to the front first, so that the message stands over it.
+        m_lock->AskRunningToShow();
         m_lock.reset();
         m_ctx.prompts->Information(QStringLiteral("Talvon is already running!"), ProgramName);
         close();
         return false;
     }
+
+    m_lock->ListenForOtherStarts([this] { BringToFront(); });
 
     if (!m_notifier) {
         auto* desktop = new DesktopNotifier(this);
@@ -222,9 +241,16 @@ bool MainWindow::Load()
         m_attention = [this] { QApplication::alert(this); };
     m_alertNotifier = std::make_unique<WindowAlerts>(m_notifier, this, &m_attention);
     m_ctx.notifier = m_alertNotifier.get();
+    // A row that goes takes its notification with it.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            m_ctx.notifier->Withdraw(NumberText(LeadingNumber(m_model->Text(row, WatchListModel::ItemNumber))));
+    });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_ctx.notifier->WithdrawAll(); });
 
     for (int column = 0; column < WatchListModel::ColumnCount; ++column)
         m_view->setColumnWidth(column, ColumnWidthPixels(column));
+    ApplyLayout();
     SetListBackground(SchemeColour(1));
     m_model->SetSortingOn(true);
     m_model->SetSortKey(WatchListModel::TimeRemaining);
@@ -358,26 +384,54 @@ void MainWindow::ApplyLayout()
     const int listWidth = width - 150;
     const int listHeight = height - 700;
     m_view->setGeometry(0, 0, Pixels(listWidth), Pixels(listHeight));
-    if (listWidth > 6000) {
-        int d = 4950;
-        if (LeadingNumber(ReadOption(m_ctx, QStringLiteral("SCREEN"))) == 1)
-            d = 5050;
-        else if (m_model->RowCount() * 250 + 380 > listHeight)
-            d = 5200;
-        // The rule's margins hold for the design widths; columns widened for this font take it from here.
-        int widened = 0;
-        for (int column = 0; column < WatchListModel::ColumnCount; ++column) {
-            if (column != WatchListModel::Description)
-                widened += ColumnWidthPixels(column) - Pixels(WatchListModel::WidthTwips(column));
-        }
-        m_view->setColumnWidth(WatchListModel::Description, qMax(Pixels(500), Pixels(width - d) - widened));
+    // However narrow the window, the description keeps its caption and sort arrow.
+    const int least = qMax(Pixels(500), m_view->header()->sectionSizeHint(WatchListModel::Description));
+    if (listWidth > 6000)
+        m_view->setColumnWidth(WatchListModel::Description,
+                               qMax(least, Pixels(listWidth) - ListChrome() - OtherColumnsWidth()));
+}
+
+int MainWindow::OtherColumnsWidth() const
+{
+    int others = 0;
+    for (int column = 0; column < WatchListModel::ColumnCount; ++column) {
+        if (column != WatchListModel::Description)
+            others += m_view->columnWidth(column);
     }
+    return others;
+}
+
+int MainWindow::ListChrome()
+{
+    // The description takes what the list's frame, its scroll bar (when the rows need one) and the other
+    // columns leave, measured rather than guessed, so that the last column is never pushed out of sight.
+    const int frame = 2 * m_view->frameWidth();
+    int chrome = frame;
+    if (LeadingNumber(ReadOption(m_ctx, QStringLiteral("SCREEN"))) == 1)
+        chrome += Pixels(100);
+    const int rowHeight = m_model->RowCount() > 0 ? m_view->sizeHintForRow(0) : 0;
+    const int rowsHeight = m_model->RowCount() * rowHeight + m_view->header()->sizeHint().height();
+    if (rowsHeight > m_view->height() - frame)
+        chrome += m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    return chrome;
+}
+
+int MainWindow::FittingWindowWidthTwips() const
+{
+    // The description at its design width, every other column as measured, the list's frame and a scroll bar.
+    int list = Pixels(WatchListModel::WidthTwips(WatchListModel::Description)) + 2 * m_view->frameWidth() +
+               m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    for (int column = 0; column < WatchListModel::ColumnCount; ++column) {
+        if (column != WatchListModel::Description)
+            list += ColumnWidthPixels(column);
+    }
+    return (list + Pixels(150)) * TwipsPerPixel;
 }
 
 int MainWindow::ColumnWidthPixels(int column) const
 {
     const int design = Pixels(WatchListModel::WidthTwips(column));
-    // The widest texts each column shows. "Ends" stays the sliver it was drawn as.
+    // The widest texts each column shows, and room for the header's caption beside its sort arrow.
     QStringList samples;
     switch (column) {
     case WatchListModel::ItemNumber:
@@ -393,8 +447,13 @@ int MainWindow::ColumnWidthPixels(int column) const
         samples = {QStringLiteral("00 days, 00 hrs, 00 mins"), QStringLiteral(">>>  00 mins, 00 secs"),
                    TextAwaitingTime};
         break;
+    case WatchListModel::Ends:
+        // An end time as the pages write it and as the group file's general date gives it.
+        samples = {QStringLiteral("Dec-30-26 22:59:59 PDT"),
+                   FormatGeneralDate(QDateTime(QDate(2026, 12, 30), QTime(22, 59, 59))), TextAwaitingTime};
+        break;
     default:
-        return design;
+        return qMax(design, m_view->header()->sectionSizeHint(column));
     }
     // Measured as the list's own delegate measures a cell, check box included.
     QStyleOptionViewItem option;
@@ -406,7 +465,7 @@ int MainWindow::ColumnWidthPixels(int column) const
         option.features |= QStyleOptionViewItem::HasCheckIndicator;
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     option.widget = m_view;
-    int width = design;
+    int width = qMax(design, m_view->header()->sectionSizeHint(column));
     for (const QString& sample : std::as_const(samples)) {
         option.text = sample;
         width =

@@ -81,6 +81,7 @@ public:
     QString PanelText(int panel) const override;
     void SetWindowPlacementTwips(int left, int top, int width, int height) override;
     QRect WindowPlacementTwips() const override;
+    int FittingWindowWidthTwips() const override;
     void SetListBackground(const QColor& colour) override;
     QColor ListBackground() const override;
     void RefreshList() override;
@@ -114,6 +115,9 @@ private:
     void OnTick();
     void OnTimer2();
     void ApplyLayout();
+    // The list's frame and scroll bar, and the other columns, in pixels: what the description leaves.
+    int ListChrome();
+    int OtherColumnsWidth() const;
     void Shutdown();
     void BuildMenu();
     void SetUpKeysAndNames();

@@ -21,7 +21,9 @@ public:
     bool Start(const QString& program, const QString& argument) override
     {
         started.append(program + u' ' + argument);
-        return true;
+        return startForReal ? Launcher::Start(program, argument) : true;
     }
     QStringList started;
+    // Set: the program is also started, for tests of what a failing browser shows.
+    bool startForReal = false;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capture.h"
 
+#include <algorithm>
+
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
@@ -16,6 +18,22 @@ namespace {
 bool QueueableNumber(double n)
 {
     return n > 1'000'000'000.0 && n < 999'999'999'999.0;
+}
+
+// A typed number: 10 to 12 digits and nothing else but the blanks the leading-number rule skips around them.
+bool TypedNumberText(QStringView text)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    const QStringView digits = text.sliced(from, to - from);
+    if (digits.size() < 10 || digits.size() > 12)
+        return false;
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
@@ -75,7 +93,7 @@ bool AddTypedNumber(AppContext& ctx, const QString& text)
 {
     SharedState& st = ctx.state;
     const double n = LeadingNumber(text);
-    if (text.size() != 10 || !QueueableNumber(n)) {
+    if (!TypedNumberText(text) || !QueueableNumber(n)) {
         ctx.prompts->Message(TextInvalidAuctionNumber, ProgramName, Prompts::Icon::Warning);
         return false;
     }

@@ -9,8 +9,9 @@ struct AppContext;
 // and adds it to the list at once, or queues it while another list operation runs.
 void CaptureClipboard(AppContext& ctx);
 
-// The OK of the add-item window: false (after the message) when the text is not a ten-digit auction
-// number; otherwise the number is added, queued or dropped and the clipboard watcher starts again.
+// The OK of the add-item window: false (after the message) when the text is not an auction number of 10
+// to 12 digits (blanks around them allowed) above 1,000,000,000 and below 999,999,999,999; otherwise the
+// number is added, queued or dropped and the clipboard watcher starts again.
 bool AddTypedNumber(AppContext& ctx, const QString& text);
 
 // "!Maximum of 100 items reached, remove unwanted items" when the list is full; true when a row may be added.

@@ -31,8 +31,26 @@ void CheckAlerts(AppContext& ctx)
         if (row >= list.RowCount())
             break;
         const QString ends = list.Text(row, Col::Ends);
-        if (ends == TextAwaitingTime || list.Text(row, Col::TimeRemaining) == TextEnded)
+        if (ends == TextAwaitingTime)
             continue;
+        if (list.Text(row, Col::TimeRemaining) == TextEnded) {
+            const double number = LeadingNumber(list.Text(row, Col::ItemNumber));
+            if (ctx.notifier)
+                ctx.notifier->Withdraw(NumberText(number));
+            // The last bids come in the last seconds: one more fetch, at the first check after the end, brings
+            // the final price and bids within a snipe interval rather than at the next update pass. It counts
+            // against the check's limit and ends the row as a pass would.
+            if (ends == TextEnded || list.Text(row, Col::Description) == TextAwaitingTitle)
+                continue;
+            ++count;
+            if (count <= st.Config.MaxSnipeItems && st.Config.UpdateActive && !st.Closing) {
+                ctx.shell->SetPanelText(2, QStringLiteral("BUSY"));
+                if (UpdateItem(ctx, number, ItemFetch::Final))
+                    --r;
+                ctx.shell->SetPanelText(2, QString());
+            }
+            continue;
+        }
         // A row whose end does not read is passed over, so ticked rows after it still alert.
         const auto end = ParseDateTime(ends);
         if (!end)
@@ -46,8 +64,9 @@ void CheckAlerts(AppContext& ctx)
             list.SetText(row, Col::Description, TextAlert + description);
             ctx.sound->Play(st.AlertSound.SamplePath);
             if (ctx.notifier)
-                ctx.notifier->AuctionAlert(description, list.Text(row, Col::TimeRemaining),
-                                           list.Text(row, Col::HighBid));
+                ctx.notifier->AuctionAlert({NumberText(LeadingNumber(list.Text(row, Col::ItemNumber))), description,
+                                            list.Text(row, Col::TimeRemaining), list.Text(row, Col::HighBid),
+                                            CorrectedNow(ctx).msecsTo(*end)});
         } else if (description != TextAwaitingTitle && (ticked || left < 3)) {
             ++count;
             if (count <= st.Config.MaxSnipeItems && st.Config.UpdateActive && !st.Closing) {

@@ -4,5 +4,6 @@
 struct AppContext;
 
 // The end-of-auction check: marks a ticked row within the alert time with "*ALERT*" and plays the alert
-// sound once, and fetches rows in their last minutes again ("snipe mode"), at most MaxSnipeItems a pass.
+// sound once, and fetches rows in their last minutes again ("snipe mode"), and a row whose end has passed once
+// more for its final values, at most MaxSnipeItems a pass.
 void CheckAlerts(AppContext& ctx);

@@ -116,7 +116,7 @@ QString ItemPageAddress(AppContext& ctx, double number)
     return ItemPageAddress(ctx, NumberText(number));
 }
 
-bool UpdateItem(AppContext& ctx, double number)
+bool UpdateItem(AppContext& ctx, double number, ItemFetch fetch)
 {
     SharedState& st = ctx.state;
     WatchListModel& list = *ctx.list;
@@ -147,7 +147,7 @@ bool UpdateItem(AppContext& ctx, double number)
     const QString timeLeft = list.Text(row, Col::TimeRemaining);
     const QString ends = list.Text(row, Col::Ends);
     if (timeLeft == TextEnded && ends != TextAwaitingTime && list.Text(row, Col::Description) != TextAwaitingTitle &&
-        st.Options.RemoveEnded) {
+        st.Options.RemoveEnded && fetch == ItemFetch::Usual) {
         list.RemoveRow(row);
         --st.ItemCount;
         return Finish(ctx, true);

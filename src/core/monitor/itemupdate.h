@@ -15,6 +15,10 @@ int FindItemRow(AppContext& ctx, double number);
 
 // A new row for the number that waits for its first update (the next tick fetches it).
 void AppendAwaitingRow(AppContext& ctx, double number);
+// How a row is fetched: as usual, or for its final values right after its end, when an ended row is fetched
+// even where the update pass would remove it unfetched (the pass still removes it afterwards).
+enum class ItemFetch { Usual, Final };
+
 // The one routine that changes rows from the site: adds a row for a new number, otherwise fetches the
 // number's page and rewrites or removes its row. True when the call removed the row.
-bool UpdateItem(AppContext& ctx, double number);
+bool UpdateItem(AppContext& ctx, double number, ItemFetch fetch = ItemFetch::Usual);

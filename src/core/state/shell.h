@@ -22,6 +22,8 @@ public:
     // Placement in twips; left/top are negative while the window is minimised.
     virtual void SetWindowPlacementTwips(int left, int top, int width, int height) = 0;
     virtual QRect WindowPlacementTwips() const = 0;
+    // The width in twips a first-run window needs to show every column whole; 0 when any width will do.
+    virtual int FittingWindowWidthTwips() const { return 0; }
     virtual void SetListBackground(const QColor& colour) = 0;
     virtual QColor ListBackground() const = 0;
     // Redraws the list at once.

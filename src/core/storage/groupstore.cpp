@@ -147,6 +147,8 @@ void LoadGroup(AppContext& ctx)
         // The window was closed while the question was open: the run is ending and saves nothing.
         if (st.Closing)
             return;
+        // The first window shows every column whole at this desktop's font; a stored size is left alone.
+        st.Config.WindowWidth = qMax(st.Config.WindowWidth, ctx.shell->FittingWindowWidthTwips());
         WriteOptions(ctx);
         WriteConfig(ctx);
     }
