@@ -2,9 +2,6 @@
 // Copies on Wayland desktops, with real compositors: the data-control clipboard against awkward senders on sway,
 // the real program catching a copy while another window has the focus (sway, on Qt's wayland plugin and on
 // XWayland; mutter, through XWayland), and the notice where neither works (weston).
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,27 +75,6 @@ struct Helper
         }
     }
 };
-
-// The name of the window sway has given the keyboard focus, empty when none.
-QString SwayFocusedWindow(const QProcessEnvironment& env)
-{
-    QProcess tree;
-    tree.setProcessEnvironment(env);
-    tree.start(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
-    if (!tree.waitForFinished(5000))
-        return QString();
-    QList<QJsonObject> nodes = {QJsonDocument::fromJson(tree.readAllStandardOutput()).object()};
-    while (!nodes.isEmpty()) {
-        const QJsonObject node = nodes.takeLast();
-        if (node.value(u"focused"_s).toBool() && node.value(u"type"_s).toString() == u"con"_s)
-            return node.value(u"name"_s).toString();
-        for (const auto& key : {u"nodes"_s, u"floating_nodes"_s}) {
-            for (const QJsonValue child : node.value(key).toArray())
-                nodes.append(child.toObject());
-        }
-    }
-    return QString();
-}
 
 // The name of the X window the window manager calls active, empty when a Wayland window has the focus.
 QString XActiveWindowName(const QProcessEnvironment& env)

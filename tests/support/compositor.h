@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -191,6 +194,27 @@ private:
     QString m_xDisplay;
     QString m_xAuthority;
 };
+
+// The name of the window sway has given the keyboard focus, empty when none.
+inline QString SwayFocusedWindow(const QProcessEnvironment& env)
+{
+    QProcess tree;
+    tree.setProcessEnvironment(env);
+    tree.start(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!tree.waitForFinished(5000))
+        return QString();
+    QList<QJsonObject> nodes = {QJsonDocument::fromJson(tree.readAllStandardOutput()).object()};
+    while (!nodes.isEmpty()) {
+        const QJsonObject node = nodes.takeLast();
+        if (node.value(QStringLiteral("focused")).toBool() && node.value(QStringLiteral("type")).toString() == QStringLiteral("con"))
+            return node.value(QStringLiteral("name")).toString();
+        for (const auto& key : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
+            for (const QJsonValue child : node.value(key).toArray())
+                nodes.append(child.toObject());
+        }
+    }
+    return QString();
+}
 
 // Whether every program a test needs is installed. Outside CI a test may skip without them; in CI (CI set) a
 // missing compositor is a failure.

@@ -84,6 +84,9 @@ inline bool StartProgramOnDisplay(QProcess& talvon, const TestProfile& profile)
 {
     QProcessEnvironment env = ProgramEnvironment(profile);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // An X11 session, even when the tests run inside a Wayland one.
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
     talvon.setProcessEnvironment(env);
     talvon.setProcessChannelMode(QProcess::ForwardedChannels);
     talvon.start(QStringLiteral(TALVON_BINARY), {});
