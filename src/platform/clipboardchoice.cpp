@@ -36,8 +36,9 @@ ClipboardPath ChooseClipboardPathAtStart()
 {
     const SessionFacts facts = ReadSessionFacts();
     const ClipboardPath path = DecideClipboardPath(facts);
+    // Should the X display not open after all, Qt goes on with its wayland plugin.
     if (path == ClipboardPath::XWayland && facts.platformChosen.isEmpty())
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     return path;
 }
 
@@ -51,7 +52,7 @@ std::unique_ptr<Clipboard> MakeClipboard(ClipboardPath& path)
         }
         path = ClipboardPath::ActiveOnly;
     }
-    // Qt falls back from xcb when the X display cannot be opened.
+    // Qt falls back from xcb when the X display cannot be opened: then copies are seen only while active.
     if (path == ClipboardPath::XWayland && QGuiApplication::platformName() != u"xcb")
         path = ClipboardPath::ActiveOnly;
     switch (path) {

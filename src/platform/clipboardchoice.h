@@ -29,8 +29,8 @@ ClipboardPath DecideClipboardPath(const SessionFacts& facts);
 // The facts of this session, from the environment and the compositor itself.
 SessionFacts ReadSessionFacts();
 
-// Decides the path before the application object is made, and for XWayland sets QT_QPA_PLATFORM to xcb so that
-// the application object takes it.
+// Decides the path before the application object is made, and for XWayland sets QT_QPA_PLATFORM to xcb (with
+// wayland as the fallback) so that the application object takes it.
 ClipboardPath ChooseClipboardPathAtStart();
 
 // After the application object is made: the clipboard of the chosen path (DataControl may still fall back to Qt's,
