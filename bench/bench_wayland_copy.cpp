@@ -64,19 +64,18 @@ int main(int argc, char* argv[])
     talvon.start(QStringLiteral(TALVON_BINARY), {});
     QProcess other;
     other.setProcessEnvironment(env);
-    const bool ready =
-        WaitFor([&] { return SwayFocusedWindow(env).startsWith(QStringLiteral("Talvon")); }, 30000) &&
-        (other.start(QStringLiteral("weston-flower"), {}), true) &&
-        WaitFor([&] { return SwayFocusedWindow(env) == QStringLiteral("Flower"); }, 10000);
+    const bool ready = WaitFor([&] { return SwayFocusedWindow(env).startsWith(QStringLiteral("Talvon")); }, 30000) &&
+                       (other.start(QStringLiteral("weston-flower"), {}), true) &&
+                       WaitFor([&] { return SwayFocusedWindow(env) == QStringLiteral("Flower"); }, 10000);
     QList<double> delays;
     for (int i = 0; ready && i < Runs; ++i) {
         const QString page = QStringLiteral("/ws/eBayISAPI.dll?ViewItem&item=") + QString::number(1234567890 + i);
         long long requested = 0;
-        const auto connection = QObject::connect(&site, &auctionsite::AuctionSite::requestReceived, &site,
-                                                 [&](const QString& target) {
-                                                     if (target == page && !requested)
-                                                         requested = MonotonicNs();
-                                                 });
+        const auto connection =
+            QObject::connect(&site, &auctionsite::AuctionSite::requestReceived, &site, [&](const QString& target) {
+                if (target == page && !requested)
+                    requested = MonotonicNs();
+            });
         QProcess copy;
         copy.setProcessEnvironment(env);
         const long long started = MonotonicNs();

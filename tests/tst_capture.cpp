@@ -224,16 +224,15 @@ void TestCapture::itemAddress_data()
     QTest::newRow("short form with words and a query")
         << us << u"https://www.ebay.com/itm/Silver-pocket-watch/1234567890?hash=item1c"_s << 1234567890.0;
     QTest::newRow("short form on the domain") << uk << u"https://ebay.co.uk/itm/123456789012"_s << 123456789012.0;
-    QTest::newRow("short form on the base") << local << u"http://127.0.0.1:8080/uk/itm/Lamp/1234567890"_s
-                                            << 1234567890.0;
+    QTest::newRow("short form on the base")
+        << local << u"http://127.0.0.1:8080/uk/itm/Lamp/1234567890"_s << 1234567890.0;
     QTest::newRow("short form, other port") << local << u"http://127.0.0.1:9090/uk/itm/1234567890"_s << 0.0;
     QTest::newRow("short form, other site") << us << u"https://www.ebay.co.uk/itm/1234567890"_s << 0.0;
     QTest::newRow("look-alike host") << us << u"https://www.notebay.com/itm/1234567890"_s << 0.0;
     QTest::newRow("look-alike domain") << us << u"https://ebay.com.example.org/itm/1234567890"_s << 0.0;
     QTest::newRow("two word folders") << us << u"https://www.ebay.com/itm/a/b/1234567890"_s << 0.0;
     QTest::newRow("not the item folder") << us << u"https://www.ebay.com/usr/1234567890"_s << 0.0;
-    QTest::newRow("a sentence with an address")
-        << us << u"see https://www.ebay.com/itm/1234567890"_s << 0.0;
+    QTest::newRow("a sentence with an address") << us << u"see https://www.ebay.com/itm/1234567890"_s << 0.0;
     QTest::newRow("a price") << us << u"$12.50"_s << 0.0;
     QTest::newRow("a bare number") << us << u"1234567890"_s << 0.0;
     QTest::newRow("no scheme") << us << u"www.ebay.com/itm/1234567890"_s << 0.0;

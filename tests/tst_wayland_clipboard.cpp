@@ -130,13 +130,13 @@ void TestWaylandClipboard::decide_data()
 
     QTest::newRow("X11 session") << false << false << true << QString() << ClipboardPath::X11;
     QTest::newRow("data-control") << true << true << true << QString() << ClipboardPath::DataControl;
-    QTest::newRow("data-control, the user's platform") << true << true << false << u"wayland"_s
-                                                       << ClipboardPath::DataControl;
+    QTest::newRow("data-control, the user's platform")
+        << true << true << false << u"wayland"_s << ClipboardPath::DataControl;
     QTest::newRow("no data-control, XWayland") << true << false << true << QString() << ClipboardPath::XWayland;
     QTest::newRow("no data-control, the user chose wayland")
         << true << false << true << u"wayland"_s << ClipboardPath::ActiveOnly;
-    QTest::newRow("no data-control, the user chose xcb") << true << false << true << u"xcb"_s
-                                                         << ClipboardPath::XWayland;
+    QTest::newRow("no data-control, the user chose xcb")
+        << true << false << true << u"xcb"_s << ClipboardPath::XWayland;
     QTest::newRow("neither") << true << false << false << QString() << ClipboardPath::ActiveOnly;
 }
 
@@ -170,26 +170,25 @@ void TestWaylandClipboard::noticeShownOnce()
 void TestWaylandClipboard::offers_data()
 {
     QTest::addColumn<QStringList>("sender");
-    QTest::addColumn<QString>("text");    // what Text() gives once Changed is raised
+    QTest::addColumn<QString>("text");     // what Text() gives once Changed is raised
     QTest::addColumn<int>("minimumTicks"); // 20 ms ticks that ran while the copy was read
 
     QTest::newRow("UTF8_STRING only") << QStringList{u"text"_s, u"1234567890"_s, u"UTF8_STRING"_s} << u"1234567890"_s
                                       << 0;
-    QTest::newRow("STRING only, read as Latin-1")
-        << QStringList{u"text"_s, u"caf\u00e9 1234567890"_s, u"STRING"_s}
-        << QString::fromLatin1(u"caf\u00e9 1234567890"_s.toUtf8()) << 0;
+    QTest::newRow("STRING only, read as Latin-1") << QStringList{u"text"_s, u"caf\u00e9 1234567890"_s, u"STRING"_s}
+                                                  << QString::fromLatin1(u"caf\u00e9 1234567890"_s.toUtf8()) << 0;
     QTest::newRow("the best of several types")
-        << QStringList{u"echo"_s, u"text/html"_s, u"STRING"_s, u"TEXT"_s, u"text/plain;charset=utf-8"_s,
+        << QStringList{u"echo"_s,      u"text/html"_s, u"STRING"_s, u"TEXT"_s, u"text/plain;charset=utf-8"_s,
                        u"text/plain"_s}
         << u"text/plain;charset=utf-8"_s << 0;
     QTest::newRow("no text type") << QStringList{u"text"_s, u"1234567890"_s, u"image/png"_s} << QString() << 0;
-    QTest::newRow("one megabyte") << QStringList{u"size"_s, u"1048576"_s, u"text/plain"_s}
-                                  << QString(1048576, u'1') << 0;
+    QTest::newRow("one megabyte") << QStringList{u"size"_s, u"1048576"_s, u"text/plain"_s} << QString(1048576, u'1')
+                                  << 0;
     QTest::newRow("over one megabyte: refused")
         << QStringList{u"size"_s, u"4000000"_s, u"text/plain"_s} << QString() << 0;
     // The deadline is a second; the event loop turns all the while.
-    QTest::newRow("a sender that never writes") << QStringList{u"silent"_s, u"UTF8_STRING"_s} << QString()
-                                                << DataControlClipboard::ReadDeadlineMs / 20 / 2;
+    QTest::newRow("a sender that never writes")
+        << QStringList{u"silent"_s, u"UTF8_STRING"_s} << QString() << DataControlClipboard::ReadDeadlineMs / 20 / 2;
 }
 
 void TestWaylandClipboard::offers()
@@ -306,8 +305,8 @@ void TestWaylandClipboard::swayCopyWhileAnotherWindowHasFocus()
 // compositor hands copies to X clients.
 void TestWaylandClipboard::mutterRunsTheProgramOnXWayland()
 {
-    REQUIRE_PROGRAMS(u"mutter"_s, u"Xvfb"_s, u"Xwayland"_s, u"dbus-run-session"_s, u"wl-copy"_s,
-                     u"weston-flower"_s, u"xdotool"_s);
+    REQUIRE_PROGRAMS(u"mutter"_s, u"Xvfb"_s, u"Xwayland"_s, u"dbus-run-session"_s, u"wl-copy"_s, u"weston-flower"_s,
+                     u"xdotool"_s);
     XServer x;
     QVERIFY(!x.Display().isEmpty());
     Compositor mutter(Compositor::Kind::Mutter, x.Display());

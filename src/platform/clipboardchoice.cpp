@@ -23,8 +23,7 @@ SessionFacts ReadSessionFacts()
 {
     SessionFacts facts;
     const QString type = qEnvironmentVariable("XDG_SESSION_TYPE");
-    facts.waylandSession =
-        type == u"wayland" || (type != u"x11" && !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty());
+    facts.waylandSession = type == u"wayland" || (type != u"x11" && !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty());
     facts.platformChosen = qEnvironmentVariable("QT_QPA_PLATFORM");
     facts.xwayland = !qEnvironmentVariable("DISPLAY").isEmpty();
     if (facts.waylandSession)

@@ -19,9 +19,9 @@ enum class ClipboardPath {
 struct SessionFacts
 {
     bool waylandSession = false;
-    bool dataControl = false;     // the compositor offers a data-control protocol
-    bool xwayland = false;        // an X display is there beside the compositor
-    QString platformChosen;       // QT_QPA_PLATFORM as the user set it, empty when unset
+    bool dataControl = false; // the compositor offers a data-control protocol
+    bool xwayland = false;    // an X display is there beside the compositor
+    QString platformChosen;   // QT_QPA_PLATFORM as the user set it, empty when unset
 };
 
 ClipboardPath DecideClipboardPath(const SessionFacts& facts);

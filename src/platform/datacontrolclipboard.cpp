@@ -26,7 +26,7 @@
         using Offer = p##_offer_v1;                                                                                    \
         using DeviceListener = p##_device_v1_listener;                                                                 \
         using OfferListener = p##_offer_v1_listener;                                                                   \
-        static const wl_interface* ManagerInterface() { return &p##_manager_v1_interface; }                           \
+        static const wl_interface* ManagerInterface() { return &p##_manager_v1_interface; }                            \
         static Device* GetDevice(Manager* m, wl_seat* seat) { return p##_manager_v1_get_data_device(m, seat); }        \
         static void Destroy(Manager* m) { p##_manager_v1_destroy(m); }                                                 \
         static void Destroy(Device* d) { p##_device_v1_destroy(d); }                                                   \
@@ -87,8 +87,7 @@ public:
     virtual void DestroyOffer(void* offer) = 0;
 };
 
-template <typename Api>
-class BindingOf final : public Binding
+template <typename Api> class BindingOf final : public Binding
 {
 public:
     BindingOf(typename Api::Manager* manager, wl_seat* seat, DeviceEvents* events)
@@ -139,8 +138,7 @@ private:
 QString BestTextType(const QStringList& types)
 {
     static const QString preferred[] = {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("UTF8_STRING"),
-                                        QStringLiteral("text/plain"), QStringLiteral("TEXT"),
-                                        QStringLiteral("STRING")};
+                                        QStringLiteral("text/plain"), QStringLiteral("TEXT"), QStringLiteral("STRING")};
     for (const QString& wanted : preferred) {
         for (const QString& type : types) {
             if (QString(type).remove(u' ').compare(wanted, Qt::CaseInsensitive) == 0)
@@ -259,8 +257,9 @@ struct DataControlClipboard::Private final : DeviceEvents
             return;
         lost = true;
         const int error = wl_display_get_error(display);
-        qCWarning(lcPlatform, "The connection to the compositor ended (%s%s%s): copies made in other windows are no "
-                              "longer seen",
+        qCWarning(lcPlatform,
+                  "The connection to the compositor ended (%s%s%s): copies made in other windows are no "
+                  "longer seen",
                   what, error ? ": " : "", error ? std::strerror(error) : "");
         if (displayNotifier)
             displayNotifier->setEnabled(false);
@@ -299,7 +298,8 @@ struct DataControlClipboard::Private final : DeviceEvents
             const ssize_t got = ::read(readFd, chunk, sizeof chunk);
             if (got > 0) {
                 if (received.size() + got > MaxTextBytes) {
-                    qCInfo(lcPlatform, "A copied text over %lld bytes was refused", static_cast<long long>(MaxTextBytes));
+                    qCInfo(lcPlatform, "A copied text over %lld bytes was refused",
+                           static_cast<long long>(MaxTextBytes));
                     StopReading();
                     Finish(QString());
                     return;
@@ -377,13 +377,13 @@ std::unique_ptr<DataControlClipboard> DataControlClipboard::Connect(QObject* par
     d->seat = static_cast<wl_seat*>(wl_registry_bind(d->registry, d->globals.seat, &wl_seat_interface, 1));
     // Version 1 of either: the mouse selection, which later versions add, is not wanted.
     if (d->globals.ext) {
-        auto* manager = static_cast<ExtApi::Manager*>(
-            wl_registry_bind(d->registry, d->globals.ext, ExtApi::ManagerInterface(), 1));
+        auto* manager =
+            static_cast<ExtApi::Manager*>(wl_registry_bind(d->registry, d->globals.ext, ExtApi::ManagerInterface(), 1));
         d->binding = std::make_unique<BindingOf<ExtApi>>(manager, d->seat, d.get());
         d->protocol = QStringLiteral("ext_data_control_manager_v1");
     } else {
-        auto* manager = static_cast<WlrApi::Manager*>(
-            wl_registry_bind(d->registry, d->globals.wlr, WlrApi::ManagerInterface(), 1));
+        auto* manager =
+            static_cast<WlrApi::Manager*>(wl_registry_bind(d->registry, d->globals.wlr, WlrApi::ManagerInterface(), 1));
         d->binding = std::make_unique<BindingOf<WlrApi>>(manager, d->seat, d.get());
         d->protocol = QStringLiteral("zwlr_data_control_manager_v1");
     }

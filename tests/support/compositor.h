@@ -85,9 +85,9 @@ public:
             break;
         case Kind::Weston:
             m_process.setProcessEnvironment(env);
-            m_process.start(QStringLiteral("weston"), {QStringLiteral("--backend=headless-backend.so"),
-                                                       QStringLiteral("--socket=wayland-0"),
-                                                       QStringLiteral("--idle-time=0")});
+            m_process.start(QStringLiteral("weston"),
+                            {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=wayland-0"),
+                             QStringLiteral("--idle-time=0")});
             break;
         }
         if (!m_process.waitForStarted(10000))
@@ -150,9 +150,9 @@ private:
         const QDeadlineTimer deadline(15000);
         while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
             QThread::msleep(50);
-            const QStringList sockets =
-                QDir(m_run).entryList({QStringLiteral("wayland-*")}, QDir::System).filter(QRegularExpression(
-                    QStringLiteral("^wayland-\\d+$")));
+            const QStringList sockets = QDir(m_run)
+                                            .entryList({QStringLiteral("wayland-*")}, QDir::System)
+                                            .filter(QRegularExpression(QStringLiteral("^wayland-\\d+$")));
             if (sockets.isEmpty())
                 continue;
             if (m_kind == Kind::Sway && !ReadSwayXDisplay())
@@ -177,8 +177,8 @@ private:
     {
         static const QRegularExpression line(QStringLiteral("Using public X11 display (:\\d+)"));
         const auto match = line.match(Log());
-        const QStringList auth = QDir(m_run).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files |
-                                                                                                       QDir::Hidden);
+        const QStringList auth =
+            QDir(m_run).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
         if (!match.hasMatch() || auth.isEmpty())
             return false;
         m_xDisplay = match.captured(1);
@@ -206,7 +206,8 @@ inline QString SwayFocusedWindow(const QProcessEnvironment& env)
     QList<QJsonObject> nodes = {QJsonDocument::fromJson(tree.readAllStandardOutput()).object()};
     while (!nodes.isEmpty()) {
         const QJsonObject node = nodes.takeLast();
-        if (node.value(QStringLiteral("focused")).toBool() && node.value(QStringLiteral("type")).toString() == QStringLiteral("con"))
+        if (node.value(QStringLiteral("focused")).toBool() &&
+            node.value(QStringLiteral("type")).toString() == QStringLiteral("con"))
             return node.value(QStringLiteral("name")).toString();
         for (const auto& key : {QStringLiteral("nodes"), QStringLiteral("floating_nodes")}) {
             for (const QJsonValue child : node.value(key).toArray())

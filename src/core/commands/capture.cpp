@@ -39,7 +39,8 @@ bool AllDigits(QStringView text)
 
 bool IsAddressLiteral(const QString& host)
 {
-    return host.contains(u':') || std::all_of(host.cbegin(), host.cend(), [](QChar c) { return c == u'.' || c.isDigit(); });
+    return host.contains(u':') ||
+           std::all_of(host.cbegin(), host.cend(), [](QChar c) { return c == u'.' || c.isDigit(); });
 }
 
 // The base's host without its first label ("cgi.ebay.co.uk" gives "ebay.co.uk"), when that still names a site.
