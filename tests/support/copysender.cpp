@@ -4,7 +4,8 @@
 //   test-copy-sender size <bytes> <type>...  offers that many digits
 //   test-copy-sender silent <type>...        offers a text and never writes it, keeping the pipe open
 //   test-copy-sender echo <type>...          answers each request with the type asked for
-// It prints "ready" once the selection is set and runs until another client takes the selection.
+// It prints "ready" once the selection is set and runs until it is ended (the tests end it by its process id) or
+// the compositor goes away.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,6 @@ struct Sender
     std::string mode;
     std::string payload;
     std::vector<int> held; // pipes of the silent mode, never closed
-    bool cancelled = false;
     wl_seat* seat = nullptr;
     zwlr_data_control_manager_v1* manager = nullptr;
 };
@@ -63,12 +63,19 @@ void OnSend(void* data, zwlr_data_control_source_v1*, const char* type, int32_t 
     ::close(fd);
 }
 
-void OnCancelled(void* data, zwlr_data_control_source_v1*)
+// Another client took the selection; what is still asked of this one is answered until the end.
+void OnCancelled(void*, zwlr_data_control_source_v1*) {}
+
+// The device reports every selection, this program's own included; its offers are not wanted.
+void OnDataOffer(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer)
 {
-    static_cast<Sender*>(data)->cancelled = true;
+    zwlr_data_control_offer_v1_destroy(offer);
 }
+void OnSelection(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1*) {}
+void OnFinished(void*, zwlr_data_control_device_v1*) {}
 
 const wl_registry_listener RegistryListener = {OnGlobal, OnGlobalRemove};
+const zwlr_data_control_device_v1_listener DeviceListener = {OnDataOffer, OnSelection, OnFinished, OnSelection};
 const zwlr_data_control_source_v1_listener SourceListener = {OnSend, OnCancelled};
 
 } // namespace
@@ -104,14 +111,20 @@ int main(int argc, char* argv[])
     for (int i = firstType; i < argc; ++i)
         zwlr_data_control_source_v1_offer(source, argv[i]);
     zwlr_data_control_device_v1* device = zwlr_data_control_manager_v1_get_data_device(s.manager, s.seat);
+    zwlr_data_control_device_v1_add_listener(device, &DeviceListener, nullptr);
     zwlr_data_control_device_v1_set_selection(device, source);
     wl_display_roundtrip(display);
     std::puts("ready");
     std::fflush(stdout);
-    while (!s.cancelled && wl_display_dispatch(display) >= 0) {
+    while (wl_display_dispatch(display) >= 0) {
     }
     for (int fd : s.held)
         ::close(fd);
+    zwlr_data_control_source_v1_destroy(source);
+    zwlr_data_control_device_v1_destroy(device);
+    zwlr_data_control_manager_v1_destroy(s.manager);
+    wl_seat_destroy(s.seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
