@@ -346,7 +346,10 @@ struct DataControlClipboard::Private final : DeviceEvents
     void Finish(const QString& read)
     {
         text = read;
-        emit q->Changed();
+        // Raised from the event loop, never from inside libwayland's dispatch: the capture runs nested event loops,
+        // which would dispatch the connection again from within.
+        QMetaObject::invokeMethod(
+            q, [clipboard = q] { emit clipboard->Changed(); }, Qt::QueuedConnection);
     }
 };
 
