@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/clipboard.h"
+#include "platform/clipboardchoice.h"
 #include "platform/notifier.h"
 #include "ui/mainwindow.h"
 
@@ -72,6 +74,9 @@ int main(int argc, char* argv[])
     // shrinks over a day's run; a fixed threshold hands each one back to the system.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+    // Decided before the application object, which reads the platform to use: a Wayland compositor shows a window
+    // the selection only while it has the focus, so copies come from data-control or through XWayland.
+    ClipboardPath clipboardPath = ChooseClipboardPathAtStart();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Talvon"));
     QApplication::setApplicationName(QStringLiteral("Talvon"));
@@ -85,7 +90,11 @@ int main(int argc, char* argv[])
         icon.addFile(QStringLiteral(":/icons/org.talvon.Talvon-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    MainWindow window;
+    const std::unique_ptr<Clipboard> clipboard = MakeClipboard(clipboardPath);
+    Services services;
+    services.clipboard = clipboard.get();
+    MainWindow window(services);
+    window.SetClipboardNotice(ClipboardNotice(clipboardPath));
     WatchSignals(window);
     if (qEnvironmentVariableIsSet("TALVON_BENCH_EVENTS"))
         window.installEventFilter(new FirstPaintReport(&window));

@@ -784,6 +784,9 @@ void TestAuctionSite::routes_data()
     QTest::newRow("bid history") << u"/uk/ws/eBayISAPI.dll?ViewBids&item="_s + n << 200 << u"Bid history"_s;
     QTest::newRow("seller's item link") << u"/Brass-Lamp_W0QQitemZ"_s + n + u"QQcmdZViewItem"_s << 200
                                         << u"communityitem"_s;
+    QTest::newRow("short item address") << u"/itm/"_s + n << 200 << u"communityitem"_s;
+    QTest::newRow("short item address with words") << u"/uk/itm/Brass-Lamp/"_s + n << 200 << u"communityitem"_s;
+    QTest::newRow("short item address, no number") << u"/itm/Brass-Lamp"_s << 404 << QString();
     QTest::newRow("download page") << u"/talvon/download.htm"_s << 200 << u"Download"_s;
     QTest::newRow("item page without ViewItem") << u"/ws/eBayISAPI.dll?item="_s + n << 404 << u"Not Found"_s;
     QTest::newRow("dot before dll is literal") << u"/ws/eBayISAPIxdll?ViewItem&item="_s + n << 404 << QString();
@@ -814,6 +817,8 @@ void TestAuctionSite::indexListsEveryAuction()
         const QString number = QString::number(a.number);
         QVERIFY2(f.text.contains(u"<td>"_s + number + u"</td>"_s), qPrintable(number));
         QVERIFY2(f.text.contains(u"item="_s + number + u"\">US</a>"_s), qPrintable(number));
+        QVERIFY2(f.text.contains(u"/itm/"_s + number + u"\">"_s), qPrintable(number));
+        QVERIFY2(f.text.contains(u"/"_s + number + u"\">US short</a>"_s), qPrintable(number));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/commands/capture.h"
 #include "core/state/watchlistmodel.h"
 #include "ui/addauctionwindow.h"
 #include "ui/clipboardwatcher.h"
@@ -37,6 +38,9 @@ private slots:
     void capture_data();
     void capture();
     void sameNumberCapturedOnce();
+    void itemAddress_data();
+    void itemAddress();
+    void copiedAddressCaptured();
     void placement_data();
     void placement();
     void manualEntry_data();
@@ -198,6 +202,70 @@ void TestCapture::sameNumberCapturedOnce()
     Copy(u"1234567890"_s);
     QCOMPARE(h.ItemRequests(1234567890), 3); // a known row is refreshed by both calls
     QCOMPARE(ctx.list->RowCount(), 2);
+}
+
+void TestCapture::itemAddress_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<double>("number"); // 0: not an item address of the site
+
+    const QString us = u"https://cgi.ebay.com"_s;
+    const QString uk = u"https://cgi.ebay.co.uk"_s;
+    const QString local = u"http://127.0.0.1:8080/uk"_s;
+    QTest::newRow("item page") << us << u"https://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s
+                               << 1234567890.0;
+    QTest::newRow("item page over http, blanks around")
+        << us << u"  http://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=1234567890\n"_s << 1234567890.0;
+    QTest::newRow("item page, item not a number")
+        << us << u"https://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=12ab"_s << 0.0;
+    QTest::newRow("item page on another host of the site")
+        << us << u"https://www.ebay.com/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s << 0.0;
+    QTest::newRow("short form") << us << u"https://www.ebay.com/itm/1234567890"_s << 1234567890.0;
+    QTest::newRow("short form with words and a query")
+        << us << u"https://www.ebay.com/itm/Silver-pocket-watch/1234567890?hash=item1c"_s << 1234567890.0;
+    QTest::newRow("short form on the domain") << uk << u"https://ebay.co.uk/itm/123456789012"_s << 123456789012.0;
+    QTest::newRow("short form on the base")
+        << local << u"http://127.0.0.1:8080/uk/itm/Lamp/1234567890"_s << 1234567890.0;
+    QTest::newRow("short form, other port") << local << u"http://127.0.0.1:9090/uk/itm/1234567890"_s << 0.0;
+    QTest::newRow("short form, other site") << us << u"https://www.ebay.co.uk/itm/1234567890"_s << 0.0;
+    QTest::newRow("look-alike host") << us << u"https://www.notebay.com/itm/1234567890"_s << 0.0;
+    QTest::newRow("look-alike domain") << us << u"https://ebay.com.example.org/itm/1234567890"_s << 0.0;
+    QTest::newRow("two word folders") << us << u"https://www.ebay.com/itm/a/b/1234567890"_s << 0.0;
+    QTest::newRow("not the item folder") << us << u"https://www.ebay.com/usr/1234567890"_s << 0.0;
+    QTest::newRow("a sentence with an address") << us << u"see https://www.ebay.com/itm/1234567890"_s << 0.0;
+    QTest::newRow("a price") << us << u"$12.50"_s << 0.0;
+    QTest::newRow("a bare number") << us << u"1234567890"_s << 0.0;
+    QTest::newRow("no scheme") << us << u"www.ebay.com/itm/1234567890"_s << 0.0;
+}
+
+void TestCapture::itemAddress()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, copied);
+    QFETCH(double, number);
+    const std::optional<double> read = ItemNumberFromAddress(copied, base);
+    QCOMPARE(read.value_or(0.0), number);
+}
+
+// Copied addresses go the way of a copied number; any other text keeps the leading-number rule.
+void TestCapture::copiedAddressCaptured()
+{
+    SiteHarness h;
+    AppContext& ctx = h.ctx();
+    h.AddAuction(1234567890, 3600, 2, false, u"Pocket watch"_s);
+    h.AddAuction(1234567891, 3600, 2, false, u"Brass lamp"_s);
+    const QString base = h.site.baseUrl().toString();
+
+    Copy(base + u"/itm/Pocket-watch/1234567890"_s);
+    QCOMPARE(h.ItemRequests(1234567890), 1);
+    QCOMPARE(h.Cell(1234567890, Col::Description), u"Pocket watch"_s);
+    Copy(base + u"/ws/eBayISAPI.dll?ViewItem&item=1234567891"_s);
+    QCOMPARE(h.ItemRequests(1234567891), 1);
+    // Another site's address reads 0 by the leading-number rule and adds nothing.
+    Copy(u"https://www.example.org/itm/1234567892"_s);
+    QCOMPARE(ctx.list->RowCount(), 2);
+    QCOMPARE(ctx.state.LastClipboardNumber, 0.0);
 }
 
 void TestCapture::placement_data()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a real X display: a number copied by another program joins the list and is filled
-// from the local auction site at once, and a double-click on its row starts the browser with its page.
+// from the local auction site at once, and a double-click on its row starts the browser with its page. A copied
+// item address of the site is caught as its number.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,7 @@ void TestRealClipboard::copiedNumberJoinsTheList()
     auctionsite::AuctionSite site;
     QVERIFY(site.listen(0));
     site.addAuction(RunningAuction(1234567890, u"Silver pocket watch"_s, site.now()));
+    site.addAuction(RunningAuction(1234567892, u"Brass lamp"_s, site.now()));
     QTemporaryDir bin;
     const QString browser = WriteStandInBrowser(bin.path());
     QVERIFY(!browser.isEmpty());
@@ -76,15 +78,20 @@ void TestRealClipboard::copiedNumberJoinsTheList()
     QProcess second;
     QVERIFY(CopyFromAnotherProgram(second, "1234567891"));
     QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item=1234567891"_s) >= 1, 20000);
-    xclip.kill();
-    second.kill();
-    xclip.waitForFinished(5000);
-    second.waitForFinished(5000);
+    // The address bar of a browser on the site's item page: its number is caught too.
+    QProcess address;
+    QVERIFY(CopyFromAnotherProgram(address, site.baseUrl().toString().toUtf8() + "/itm/Brass-lamp/1234567892"));
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item=1234567892"_s) >= 1, 20000);
+    for (QProcess* copier : {&xclip, &second, &address}) {
+        copier->kill();
+        copier->waitForFinished(5000);
+    }
     QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), SIGTERM), 0);
     QVERIFY(talvon.waitForFinished(15000));
     // Saved with what the page said: the row was filled, not left awaiting its update.
     const QByteArray saved = TestProfile::ReadFile(data + u"GrpData0.bin"_s);
-    QVERIFY2(saved.startsWith(" 1234567890 \r\nSilver pocket watch\r\n"), saved.constData());
+    QVERIFY2(saved.contains(" 1234567890 \r\nSilver pocket watch\r\n"), saved.constData());
+    QVERIFY2(saved.contains(" 1234567892 \r\nBrass lamp\r\n"), saved.constData());
 }
 
 QTEST_GUILESS_MAIN(TestRealClipboard)

@@ -11,3 +11,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcStorage)
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 Q_DECLARE_LOGGING_CATEGORY(lcMonitor)
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
+// Which clipboard path the desktop gave, and what became of the compositor connection.
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)

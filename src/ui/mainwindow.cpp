@@ -303,6 +303,11 @@ void MainWindow::StartMonitoring()
     st.StartingUp = false;
     show();
     OnTick();
+    if (!m_clipboardNotice.isEmpty() && !m_clipboardNoticeShown) {
+        m_clipboardNoticeShown = true;
+        SetStatus(m_ctx, m_clipboardNotice);
+        m_panels[0]->setToolTip(m_clipboardNotice);
+    }
 }
 
 void MainWindow::OnTick()
@@ -792,6 +797,7 @@ void MainWindow::OptionsCommand()
     }
     m_optionsOpening = true;
     m_options = new OptionsWindow(m_ctx, this);
+    m_options->SetClipboardNotice(m_clipboardNotice);
     m_optionsOpening = false;
     if (!m_shuttingDown)
         m_options->show();

@@ -39,6 +39,10 @@ public:
     bool Load();
 
     AppContext& Context() { return m_ctx; }
+    // Told once in the status bar when the window is first shown, and beside "Active clipboard" in the options
+    // window: where copies in other windows are not seen. Set before Load().
+    void SetClipboardNotice(const QString& notice) { m_clipboardNotice = notice; }
+    QString ClipboardNotice() const { return m_clipboardNotice; }
     WatchListModel* List() const { return m_model; }
     QTreeView* ListView() const { return m_view; }
     QTimer* Timer1() const { return m_timer1; }
@@ -143,6 +147,8 @@ private:
     QTimer* m_clockTimer;
     QMenu* m_menu;
     ClipboardWatcher* m_clipboard;
+    QString m_clipboardNotice;
+    bool m_clipboardNoticeShown = false;
     QPointer<AddAuctionWindow> m_addAuction;
     QPointer<GroupManagerWindow> m_groups;
     QPointer<OptionsWindow> m_options;

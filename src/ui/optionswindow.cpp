@@ -178,6 +178,16 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent)
     Load();
 }
 
+void OptionsWindow::SetClipboardNotice(const QString& notice)
+{
+    if (notice.isEmpty())
+        return;
+    m_lblRecommended->setText(QStringLiteral("(only while active)"));
+    m_lblRecommended->setObjectName(QStringLiteral("lblClipboardNotice"));
+    m_lblRecommended->setToolTip(notice);
+    m_chkClip->setToolTip(notice);
+}
+
 int OptionsWindow::ClientHeight(int designTwips)
 {
     return Pixels(designTwips - NonClientTwips);
@@ -201,6 +211,7 @@ void OptionsWindow::Build()
     italic.setItalic(true);
     recommended->setFont(italic);
     recommended->setBuddy(m_chkClip);
+    m_lblRecommended = recommended;
     clipRow->addWidget(recommended);
     clipRow->addStretch();
     m_chkUpdates = MakeCheck(general, QStringLiteral("ChkUpdates"), QStringLiteral("Check for Talvon updates"),

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -31,6 +32,10 @@ public:
     // Loads the window from the records and settings (Load), placed by the main window's corner. Filling
     // the time-zone list waits 25 times 10 ms while events run.
     OptionsWindow(AppContext& ctx, QWidget* parent);
+
+    // Where copies in other windows are not seen, a short note beside "Active clipboard" (the whole notice as its
+    // tip) takes the place of "(Recommended)"; empty leaves the window as it is.
+    void SetClipboardNotice(const QString& notice);
 
     // The present design height in twips (one of the three above).
     int DesignHeight() const { return m_designHeight; }
@@ -66,6 +71,7 @@ private:
 
     QCheckBox* m_chkRemove;
     QCheckBox* m_chkClip;
+    QLabel* m_lblRecommended;
     QCheckBox* m_chkUpdates;
     QComboBox* m_cboAlertTime;
     QLineEdit* m_txtSample;

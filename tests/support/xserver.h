@@ -85,6 +85,9 @@ inline bool StartProgramOnDisplay(QProcess& talvon, const TestProfile& profile, 
 {
     QProcessEnvironment env = ProgramEnvironment(profile);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // An X11 session, even when the tests run inside a Wayland one.
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
     if (!locale.isEmpty()) {
         env.insert(QStringLiteral("LANG"), locale + QStringLiteral(".UTF-8"));
         env.insert(QStringLiteral("LC_ALL"), locale + QStringLiteral(".UTF-8"));

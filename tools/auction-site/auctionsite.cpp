@@ -256,6 +256,13 @@ void AuctionSite::addRoutes()
     page(u"/uk/[^/]*_W0QQitemZ(\\d+)QQcmdZViewItem"_s, [this](const Match& m, const QHttpServerRequest&) {
         return itemReplyFor(m.captured(1).toLongLong(), Layout::Uk);
     });
+    // The short item addresses browsers show: /itm/<number> and /itm/<title words>/<number>.
+    page(u"/itm/(?:[^/?]+/)?(\\d+)"_s, [this](const Match& m, const QHttpServerRequest&) {
+        return itemReplyFor(m.captured(1).toLongLong(), Layout::Us);
+    });
+    page(u"/uk/itm/(?:[^/?]+/)?(\\d+)"_s, [this](const Match& m, const QHttpServerRequest&) {
+        return itemReplyFor(m.captured(1).toLongLong(), Layout::Uk);
+    });
     page(u"/location2\\.php3/Europe/London"_s,
          [this](const Match&, const QHttpServerRequest&) { return timeReply(City::London); });
     page(u"/location5\\.php3/America/Los_Angeles"_s,

@@ -243,6 +243,12 @@ QString itemHref(const Auction& auction, Layout layout)
     return siteInfo(layout).prefix + u"/ws/eBayISAPI.dll?ViewItem&amp;item="_s + numberText(auction.number);
 }
 
+// The short address a browser shows for an item: /itm/<title words>/<number>.
+QString shortItemHref(const Auction& auction, Layout layout)
+{
+    return siteInfo(layout).prefix + u"/itm/"_s + slug(auction.title) + u'/' + numberText(auction.number);
+}
+
 QString zoneAbbreviation(const QDateTime& when, Layout layout)
 {
     const QTimeZone zone(siteInfo(layout).zoneName.toLatin1());
@@ -542,7 +548,8 @@ QString BuildIndexPage(const QList<Auction>& auctions, const QDateTime& now)
                 (a.fixedPrice ? u"fixed price"_s : QString::number(BidsAt(a, now))) + u"</td><td>"_s +
                 FormatTimeLeft(now.secsTo(a.end)) + u"</td><td>"_s + FormatEndTime(a.end, Layout::Us) +
                 u"</td><td><a href=\""_s + itemHref(a, Layout::Us) + u"\">US</a> <a href=\""_s +
-                itemHref(a, Layout::Uk) + u"\">UK</a></td></tr>\r\n"_s;
+                itemHref(a, Layout::Uk) + u"\">UK</a> <a href=\""_s + shortItemHref(a, Layout::Us) +
+                u"\">US short</a> <a href=\"/itm/"_s + numberText(a.number) + u"\">US number</a></td></tr>\r\n"_s;
     }
     return html + u"</table>\r\n</div>\r\n"_s + footer(Layout::Us) + closePage();
 }

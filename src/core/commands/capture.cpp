@@ -3,11 +3,16 @@
 
 #include <algorithm>
 
+#include <QUrl>
+#include <QUrlQuery>
+
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
 #include "core/state/watchlistmodel.h"
 #include "core/monitor/itemupdate.h"
+#include "core/pages/pagereader.h"
+#include "core/storage/settings.h"
 #include "platform/clipboard.h"
 #include "platform/prompts.h"
 #include "platform/regional.h"
@@ -36,7 +41,79 @@ bool TypedNumberText(QStringView text)
     return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+bool AllDigits(QStringView text)
+{
+    // Longer runs are no auction number and would only lose digits as a double.
+    if (text.isEmpty() || text.size() > 15)
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+bool IsAddressLiteral(const QString& host)
+{
+    return host.contains(u':') ||
+           std::all_of(host.cbegin(), host.cend(), [](QChar c) { return c == u'.' || c.isDigit(); });
+}
+
+// The base's host without its first label ("cgi.ebay.co.uk" gives "ebay.co.uk"), when that still names a site.
+QString SiteDomain(const QString& host)
+{
+    if (IsAddressLiteral(host) || host.count(u'.') < 2)
+        return QString();
+    return host.mid(host.indexOf(u'.') + 1);
+}
+
 } // namespace
+
+std::optional<double> ItemNumberFromAddress(const QString& text, const QString& itemBase)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || std::any_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace(); }))
+        return std::nullopt;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    const QUrl base(itemBase, QUrl::StrictMode);
+    if (!url.isValid() || !base.isValid() || base.host().isEmpty())
+        return std::nullopt;
+    if (url.scheme() != u"http" && url.scheme() != u"https")
+        return std::nullopt;
+
+    const QString host = url.host(); // QUrl gives hosts in lower case
+    QString basePath = base.path();
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    const bool onBase = host == base.host() && url.port() == base.port() && url.path().startsWith(basePath);
+    const QString domain = SiteDomain(base.host());
+    const bool onSite =
+        !domain.isEmpty() && url.port() == base.port() && (host == domain || host.endsWith(u'.' + domain));
+
+    // The item page itself, as the program asks for it.
+    const QString rest = onBase ? url.path().mid(basePath.size()) : url.path();
+    if (onBase && rest.compare(u"/ws/eBayISAPI.dll", Qt::CaseInsensitive) == 0) {
+        const QString item = QUrlQuery(url).queryItemValue(QStringLiteral("item"));
+        if (AllDigits(item))
+            return item.toDouble();
+        return std::nullopt;
+    }
+    // The short forms browsers show.
+    if (onBase || onSite) {
+        const QStringList parts = rest.split(u'/', Qt::SkipEmptyParts);
+        if ((parts.size() == 2 || parts.size() == 3) && parts.front() == u"itm" && AllDigits(parts.back()))
+            return parts.back().toDouble();
+    }
+    return std::nullopt;
+}
+
+double CopiedNumber(AppContext& ctx, const QString& text)
+{
+    const Host host = SiteFor(ctx.state.Country) == Site::UK ? Host::ItemUk : Host::ItemUs;
+    if (const auto number = ItemNumberFromAddress(text, HostBase(ctx, host)))
+        return *number;
+    return LeadingNumber(text);
+}
 
 bool RoomForItem(AppContext& ctx)
 {
@@ -62,7 +139,7 @@ void CaptureClipboard(AppContext& ctx)
         return;
     if (!RoomForItem(ctx))
         return;
-    const double n = LeadingNumber(ctx.clipboard->Text());
+    const double n = CopiedNumber(ctx, ctx.clipboard->Text());
     if (n == st.LastClipboardNumber)
         return;
 

@@ -3,11 +3,21 @@
 
 #include <QString>
 
+#include <optional>
+
 struct AppContext;
 
 // The handler of the clipboard watcher's change event: reads the clipboard's text as an auction number
 // and adds it to the list at once, or queues it while another list operation runs.
 void CaptureClipboard(AppContext& ctx);
+
+// The auction number that a copied item-page address of the site whose item base is given names: the base, the
+// item-page path and item=N, or the short forms /itm/N and /itm/<words>/N on a host of the same site (the base's
+// domain, or the base itself). Nothing for any other text.
+std::optional<double> ItemNumberFromAddress(const QString& text, const QString& itemBase);
+
+// What a copied text gives: the number of an item-page address of the chosen site, else its leading number.
+double CopiedNumber(AppContext& ctx, const QString& text);
 
 // The OK of the add-item window: false (after the message) when the text is not an auction number of 10
 // to 12 digits (blanks around them allowed) above 1,000,000,000 and below 999,999,999,999; otherwise the

@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copies on Wayland desktops, with real compositors: the data-control clipboard against awkward senders on sway,
+// the real program catching a copy while another window has the focus (sway, on Qt's wayland plugin and on
+// XWayland; mutter, through XWayland), and the notice where neither works (weston).
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include "compositor.h"
+#include "core/state/watchlistmodel.h"
+#include "core/storage/settings.h"
+#include "harness.h"
+#include "localsite.h"
+#include "logcapture.h"
+#include "platform/clipboardchoice.h"
+#include "platform/datacontrolclipboard.h"
+#include "platform/settingsstore.h"
+#include "testprofile.h"
+#include "ui/optionswindow.h"
+#include "xserver.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The real program on a compositor, its messages kept for the test to read.
+struct RunningProgram
+{
+    QProcess process;
+    QByteArray output;
+
+    bool Start(const QProcessEnvironment& env)
+    {
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process, &QProcess::readyRead, &process, [this] { output += process.readAll(); });
+        process.start(QStringLiteral(TALVON_BINARY), {});
+        return process.waitForStarted(10000);
+    }
+    QString Output() const { return QString::fromLocal8Bit(output); }
+    bool Stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        return process.waitForFinished(15000);
+    }
+    ~RunningProgram()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+// A helper program that is ended by its process id when the test is done.
+struct Helper
+{
+    QProcess process;
+    bool Start(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+    {
+        process.setProcessEnvironment(env);
+        process.start(program, args);
+        return process.waitForStarted(5000);
+    }
+    ~Helper()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+// The name of the X window the window manager calls active, empty when a Wayland window has the focus.
+QString XActiveWindowName(const QProcessEnvironment& env)
+{
+    QProcess active;
+    active.setProcessEnvironment(env);
+    active.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    if (!active.waitForFinished(5000) || active.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(active.readAllStandardOutput()).trimmed();
+}
+
+QString ItemPage(qint64 number)
+{
+    return u"/ws/eBayISAPI.dll?ViewItem&item="_s + QString::number(number);
+}
+
+// A saved group of one row still awaiting its first update, which the first tick fetches.
+void SeedGroup(const TestProfile& profile, qint64 number)
+{
+    TestProfile::WriteFile(profile.DataPath() + u"GrpData0.bin"_s,
+                           " " + QByteArray::number(number) +
+                               " \r\nNew item awaiting update...\r\n 0 \r\n 0 \r\n> Awaiting update...\r\nFalse\r\n\r\n"
+                               "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+} // namespace
+
+class TestWaylandClipboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decide_data();
+    void decide();
+    void noticeShownOnce();
+    void offers_data();
+    void offers();
+    void compositorGoesAway();
+    void swayCopyWhileAnotherWindowHasFocus_data();
+    void swayCopyWhileAnotherWindowHasFocus();
+    void mutterRunsTheProgramOnXWayland();
+    void westonTellsOnceAndMonitoringRunsOn();
+};
+
+void TestWaylandClipboard::decide_data()
+{
+    QTest::addColumn<bool>("wayland");
+    QTest::addColumn<bool>("dataControl");
+    QTest::addColumn<bool>("xwayland");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<ClipboardPath>("path");
+
+    QTest::newRow("X11 session") << false << false << true << QString() << ClipboardPath::X11;
+    QTest::newRow("data-control") << true << true << true << QString() << ClipboardPath::DataControl;
+    QTest::newRow("data-control, the user's platform")
+        << true << true << false << u"wayland"_s << ClipboardPath::DataControl;
+    QTest::newRow("no data-control, XWayland") << true << false << true << QString() << ClipboardPath::XWayland;
+    QTest::newRow("no data-control, the user chose wayland")
+        << true << false << true << u"wayland"_s << ClipboardPath::ActiveOnly;
+    QTest::newRow("no data-control, the user chose xcb")
+        << true << false << true << u"xcb"_s << ClipboardPath::XWayland;
+    QTest::newRow("neither") << true << false << false << QString() << ClipboardPath::ActiveOnly;
+}
+
+void TestWaylandClipboard::decide()
+{
+    QFETCH(bool, wayland);
+    QFETCH(bool, dataControl);
+    QFETCH(bool, xwayland);
+    QFETCH(QString, platform);
+    QFETCH(ClipboardPath, path);
+    QCOMPARE(int(DecideClipboardPath({wayland, dataControl, xwayland, platform})), int(path));
+    QCOMPARE(ClipboardNotice(path).isEmpty(), path != ClipboardPath::ActiveOnly);
+}
+
+// The notice is in the status bar once, when the window is first shown, and stays beside "Active clipboard".
+void TestWaylandClipboard::noticeShownOnce()
+{
+    Harness h;
+    h.SeedSettings();
+    const QString notice = ClipboardNotice(ClipboardPath::ActiveOnly);
+    h.window->SetClipboardNotice(notice);
+    QVERIFY(h.window->Load());
+    QCOMPARE(h.window->PanelText(1), notice);
+    h.window->OptionsCommand();
+    QVERIFY(h.window->Options());
+    const auto* label = h.window->Options()->findChild<QLabel*>(u"lblClipboardNotice"_s);
+    QVERIFY(label);
+    QCOMPARE(label->toolTip(), notice);
+}
+
+void TestWaylandClipboard::offers_data()
+{
+    QTest::addColumn<QStringList>("sender");
+    QTest::addColumn<QString>("text");     // what Text() gives once Changed is raised
+    QTest::addColumn<int>("minimumTicks"); // 20 ms ticks that ran while the copy was read
+
+    QTest::newRow("UTF8_STRING only") << QStringList{u"text"_s, u"1234567890"_s, u"UTF8_STRING"_s} << u"1234567890"_s
+                                      << 0;
+    QTest::newRow("STRING only, read as Latin-1") << QStringList{u"text"_s, u"caf\u00e9 1234567890"_s, u"STRING"_s}
+                                                  << QString::fromLatin1(u"caf\u00e9 1234567890"_s.toUtf8()) << 0;
+    QTest::newRow("the best of several types")
+        << QStringList{u"echo"_s,      u"text/html"_s, u"STRING"_s, u"TEXT"_s, u"text/plain;charset=utf-8"_s,
+                       u"text/plain"_s}
+        << u"text/plain;charset=utf-8"_s << 0;
+    QTest::newRow("no text type") << QStringList{u"text"_s, u"1234567890"_s, u"image/png"_s} << QString() << 0;
+    QTest::newRow("one megabyte") << QStringList{u"size"_s, u"1048576"_s, u"text/plain"_s} << QString(1048576, u'1')
+                                  << 0;
+    QTest::newRow("over one megabyte: refused")
+        << QStringList{u"size"_s, u"4000000"_s, u"text/plain"_s} << QString() << 0;
+    // The deadline is a second; the event loop turns all the while.
+    QTest::newRow("a sender that never writes")
+        << QStringList{u"silent"_s, u"UTF8_STRING"_s} << QString() << DataControlClipboard::ReadDeadlineMs / 20 / 2;
+}
+
+void TestWaylandClipboard::offers()
+{
+    QFETCH(QStringList, sender);
+    QFETCH(QString, text);
+    QFETCH(int, minimumTicks);
+    REQUIRE_PROGRAMS(u"sway"_s, u"setpriv"_s);
+    Compositor sway(Compositor::Kind::Sway);
+    QVERIFY2(sway.Started(), qPrintable(sway.Log()));
+    const QProcessEnvironment env = sway.ClientEnvironment(QProcessEnvironment::systemEnvironment());
+    qputenv("WAYLAND_DISPLAY", sway.WaylandDisplay().toLocal8Bit());
+
+    // What is on the clipboard before the watch begins raises nothing.
+    Helper before;
+    QVERIFY(before.Start(QStringLiteral(COPY_SENDER_BINARY), {u"text"_s, u"1111111111"_s, u"text/plain"_s}, env));
+    QVERIFY(before.process.waitForReadyRead(5000));
+    const auto clipboard = DataControlClipboard::Connect();
+    QVERIFY(clipboard);
+    QCOMPARE(clipboard->Protocol(), u"zwlr_data_control_manager_v1"_s);
+    QSignalSpy changed(clipboard.get(), &Clipboard::Changed);
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    tick.start(20);
+
+    Helper copy;
+    QVERIFY(copy.Start(QStringLiteral(COPY_SENDER_BINARY), sender, env));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 5000);
+    QCOMPARE(clipboard->Text().size(), text.size());
+    QCOMPARE(clipboard->Text(), text);
+    QVERIFY2(ticks >= minimumTicks, qPrintable(QString::number(ticks)));
+
+    // The next copy is read as if nothing had happened.
+    Helper next;
+    QVERIFY(next.Start(QStringLiteral(COPY_SENDER_BINARY), {u"text"_s, u"1234567891"_s, u"UTF8_STRING"_s}, env));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 5000);
+    QCOMPARE(clipboard->Text(), u"1234567891"_s);
+    QVERIFY(clipboard->Connected());
+}
+
+// The compositor ends: the clipboard says so once in the log, and the event loop goes on.
+void TestWaylandClipboard::compositorGoesAway()
+{
+    REQUIRE_PROGRAMS(u"sway"_s, u"setpriv"_s);
+    Compositor sway(Compositor::Kind::Sway);
+    QVERIFY2(sway.Started(), qPrintable(sway.Log()));
+    qputenv("WAYLAND_DISPLAY", sway.WaylandDisplay().toLocal8Bit());
+    const auto clipboard = DataControlClipboard::Connect();
+    QVERIFY(clipboard);
+    LogCapture log;
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    tick.start(20);
+
+    sway.Stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!clipboard->Connected(), 5000);
+    const int at = ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(ticks > at + 2, 2000);
+    const QStringList warnings = log.Of("talvon.platform", QtWarningMsg);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.front().contains(u"connection to the compositor ended"_s), qPrintable(warnings.front()));
+}
+
+void TestWaylandClipboard::swayCopyWhileAnotherWindowHasFocus_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("Qt's wayland plugin") << u"wayland"_s;
+    QTest::newRow("XWayland") << u"xcb"_s;
+}
+
+// The program's window is up, another window has the focus, and a copy made with wl-copy fills its row; so does a
+// copied item address of the site.
+void TestWaylandClipboard::swayCopyWhileAnotherWindowHasFocus()
+{
+    QFETCH(QString, platform);
+    REQUIRE_PROGRAMS(u"sway"_s, u"setpriv"_s, u"swaymsg"_s, u"xhost"_s, u"wl-copy"_s, u"weston-flower"_s);
+    Compositor sway(Compositor::Kind::Sway);
+    QVERIFY2(sway.Started(), qPrintable(sway.Log()));
+
+    auctionsite::AuctionSite site;
+    QVERIFY(site.listen(0));
+    site.addAuction(RunningAuction(1234567890, u"Silver pocket watch"_s, site.now()));
+    site.addAuction(RunningAuction(1234567891, u"Brass lamp"_s, site.now()));
+    TestProfile profile;
+    SettingsStore settings;
+    SeedEarlierRun(profile, settings, site, [](SharedState& st) { st.Config.CheckUpdates = false; });
+
+    QProcessEnvironment env = sway.ClientEnvironment(ProgramEnvironment(profile));
+    env.insert(u"QT_QPA_PLATFORM"_s, platform);
+    RunningProgram talvon;
+    QVERIFY(talvon.Start(env));
+    QTRY_VERIFY2_WITH_TIMEOUT(SwayFocusedWindow(env).startsWith(u"Talvon"_s), qPrintable(talvon.Output()), 20000);
+    QVERIFY2(talvon.Output().contains(u"Clipboard: the compositor's zwlr_data_control_manager_v1"_s),
+             qPrintable(talvon.Output()));
+
+    Helper other;
+    QVERIFY(other.Start(u"weston-flower"_s, {}, env));
+    QTRY_COMPARE_WITH_TIMEOUT(SwayFocusedWindow(env), u"Flower"_s, 10000);
+
+    Helper copy;
+    QVERIFY(copy.Start(u"wl-copy"_s, {u"--foreground"_s, u"1234567890"_s}, env));
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(ItemPage(1234567890)) >= 1, 10000);
+    Helper address;
+    QVERIFY(address.Start(u"wl-copy"_s,
+                          {u"--foreground"_s, site.baseUrl().toString() + u"/itm/Brass-lamp/1234567891"_s}, env));
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(ItemPage(1234567891)) >= 1, 10000);
+    QCOMPARE(SwayFocusedWindow(env), u"Flower"_s);
+    QVERIFY(talvon.Stop());
+}
+
+// GNOME offers no data-control: the program, started with no platform chosen, runs on XWayland, where the
+// compositor hands copies to X clients.
+void TestWaylandClipboard::mutterRunsTheProgramOnXWayland()
+{
+    REQUIRE_PROGRAMS(u"mutter"_s, u"Xvfb"_s, u"Xwayland"_s, u"dbus-run-session"_s, u"wl-copy"_s, u"weston-flower"_s,
+                     u"xdotool"_s);
+    XServer x;
+    QVERIFY(!x.Display().isEmpty());
+    Compositor mutter(Compositor::Kind::Mutter, x.Display());
+    QVERIFY2(mutter.Started(), qPrintable(mutter.Log()));
+
+    auctionsite::AuctionSite site;
+    QVERIFY(site.listen(0));
+    site.addAuction(RunningAuction(1234567890, u"Silver pocket watch"_s, site.now()));
+    TestProfile profile;
+    SettingsStore settings;
+    SeedEarlierRun(profile, settings, site, [](SharedState& st) { st.Config.CheckUpdates = false; });
+
+    const QProcessEnvironment env = mutter.ClientEnvironment(ProgramEnvironment(profile));
+    RunningProgram talvon;
+    QVERIFY(talvon.Start(env));
+    QTRY_VERIFY_WITH_TIMEOUT(talvon.Output().contains(u"Clipboard: XWayland's"_s), 20000);
+    // The program's window is up and active; then another window takes the focus from it.
+    QTRY_VERIFY_WITH_TIMEOUT(XActiveWindowName(env).startsWith(u"Talvon"_s), 20000);
+    Helper other;
+    QVERIFY(other.Start(u"weston-flower"_s, {}, env));
+    QTRY_VERIFY_WITH_TIMEOUT(!XActiveWindowName(env).startsWith(u"Talvon"_s), 10000);
+
+    Helper copy;
+    QVERIFY(copy.Start(u"wl-copy"_s, {u"--foreground"_s, u"1234567890"_s}, env));
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(ItemPage(1234567890)) >= 1, 15000);
+    QVERIFY(talvon.Stop());
+}
+
+// Neither data-control nor XWayland: the notice is logged once, and the tick fetches the rows as ever.
+void TestWaylandClipboard::westonTellsOnceAndMonitoringRunsOn()
+{
+    REQUIRE_PROGRAMS(u"weston"_s);
+    Compositor weston(Compositor::Kind::Weston);
+    QVERIFY2(weston.Started(), qPrintable(weston.Log()));
+
+    auctionsite::AuctionSite site;
+    QVERIFY(site.listen(0));
+    site.addAuction(RunningAuction(1234567890, u"Silver pocket watch"_s, site.now()));
+    TestProfile profile;
+    SettingsStore settings;
+    SeedEarlierRun(profile, settings, site, [](SharedState& st) { st.Config.CheckUpdates = false; });
+    SeedGroup(profile, 1234567890);
+
+    RunningProgram talvon;
+    QVERIFY(talvon.Start(weston.ClientEnvironment(ProgramEnvironment(profile))));
+    QTRY_VERIFY2_WITH_TIMEOUT(site.requestCount(ItemPage(1234567890)) >= 1, qPrintable(talvon.Output()), 20000);
+    QVERIFY(talvon.process.state() == QProcess::Running);
+    const QString notice = ClipboardNotice(ClipboardPath::ActiveOnly);
+    QCOMPARE(talvon.Output().count(notice), 1);
+    QVERIFY(talvon.Stop());
+}
+
+QTEST_MAIN(TestWaylandClipboard)
+#include "tst_wayland_clipboard.moc"
