@@ -7,13 +7,44 @@
 #include "core/state/watchlistmodel.h"
 #include "core/monitor/itemupdate.h"
 #include "core/state/timeleft.h"
+#include "platform/fetcher.h"
 #include "platform/notifier.h"
 #include "platform/sound.h"
 #include "core/storage/settings.h"
 
+namespace {
+
+using Col = WatchListModel::Column;
+
+// What the check does with a row: nothing, raise its alert, or fetch it (within the pass's limit).
+enum class CheckStep { None, Alert, Fetch };
+
+CheckStep CheckStepFor(AppContext& ctx, int row)
+{
+    const WatchListModel& list = *ctx.list;
+    const QString ends = list.Text(row, Col::Ends);
+    if (ends == TextAwaitingTime || list.Text(row, Col::TimeRemaining) == TextEnded)
+        return CheckStep::None;
+    // A row whose end does not read is passed over, so ticked rows after it still alert.
+    const auto end = ParseDateTime(ends);
+    if (!end)
+        return CheckStep::None;
+    const qint64 left = MinuteCount(CorrectedNow(ctx), *end);
+    if (left >= ctx.state.Options.AlertMinutes + 1)
+        return CheckStep::None;
+    const QString description = list.Text(row, Col::Description);
+    const bool ticked = list.Checked(row);
+    if (ticked && !description.startsWith(TextAlert) && description != TextAwaitingTitle)
+        return CheckStep::Alert;
+    if (description != TextAwaitingTitle && (ticked || left < 3))
+        return CheckStep::Fetch;
+    return CheckStep::None;
+}
+
+} // namespace
+
 void CheckAlerts(AppContext& ctx)
 {
-    using Col = WatchListModel::Column;
     SharedState& st = ctx.state;
     WatchListModel& list = *ctx.list;
 
@@ -25,34 +56,30 @@ void CheckAlerts(AppContext& ctx)
     // An empty list ends the check at once, leaving Busy for the tick to clear.
     if (list.RowCount() == 0)
         return;
+    // The rows the check will fetch, within what is left of its limit, are read ahead.
+    ReadAhead ahead(*ctx.fetcher, ReadAheadSetting(ctx));
+    const auto fetched = [&ctx](int row) { return CheckStepFor(ctx, row) == CheckStep::Fetch; };
     do {
         ++r;
         const int row = r - 1;
         if (row >= list.RowCount())
             break;
-        const QString ends = list.Text(row, Col::Ends);
-        if (ends == TextAwaitingTime || list.Text(row, Col::TimeRemaining) == TextEnded)
-            continue;
-        // A row whose end does not read is passed over, so ticked rows after it still alert.
-        const auto end = ParseDateTime(ends);
-        if (!end)
-            continue;
-        const qint64 left = MinuteCount(CorrectedNow(ctx), *end);
-        if (left >= st.Options.AlertMinutes + 1)
+        const CheckStep step = CheckStepFor(ctx, row);
+        if (step == CheckStep::None)
             continue;
         const QString description = list.Text(row, Col::Description);
-        const bool ticked = list.Checked(row);
-        if (ticked && !description.startsWith(TextAlert) && description != TextAwaitingTitle) {
+        if (step == CheckStep::Alert) {
             list.SetText(row, Col::Description, TextAlert + description);
             ctx.sound->Play(st.AlertSound.SamplePath);
             if (ctx.notifier)
                 ctx.notifier->AuctionAlert(description, list.Text(row, Col::TimeRemaining),
                                            list.Text(row, Col::HighBid));
-        } else if (description != TextAwaitingTitle && (ticked || left < 3)) {
+        } else {
             ++count;
             if (count <= st.Config.MaxSnipeItems && st.Config.UpdateActive && !st.Closing) {
                 ctx.shell->SetPanelText(2, QStringLiteral("BUSY"));
-                if (UpdateItem(ctx, LeadingNumber(list.Text(row, Col::ItemNumber))))
+                AnnounceRows(ctx, ahead, row, fetched, st.Config.MaxSnipeItems - count + 1);
+                if (UpdateItem(ctx, LeadingNumber(list.Text(row, Col::ItemNumber)), &ahead))
                     --r;
                 ctx.shell->SetPanelText(2, QString());
             }
