@@ -3,6 +3,7 @@
 // limit on transfers to the site, and the order in which rows are written.
 #include <QTest>
 
+#include "core/monitor/alerts.h"
 #include "core/monitor/cycle.h"
 #include "core/state/watchlistmodel.h"
 #include "core/storage/settings.h"
@@ -49,6 +50,7 @@ private slots:
     void rowsChangeUnderThePass();
     void transfersWithinLimit_data();
     void transfersWithinLimit();
+    void endCheckKeepsItsLimit();
 };
 
 void TestReadAhead::rowsChangeUnderThePass_data()
@@ -151,6 +153,30 @@ void TestReadAhead::transfersWithinLimit()
         QCOMPARE(h.ItemRequests(FirstNumber + i), 1);
     }
     QCOMPARE(written, order);
+}
+
+void TestReadAhead::endCheckKeepsItsLimit()
+{
+    // Five auctions in their last minutes; the check fetches at most MaxSnipeItems of them, read ahead or not.
+    SiteHarness h;
+    AppContext& ctx = h.ctx();
+    for (int i = 0; i < 5; ++i) {
+        h.AddAuction(FirstNumber + i, 100 + 5 * i, i + 1);
+        h.AddFetchedRow(FirstNumber + i);
+    }
+    ctx.state.Config.MaxSnipeItems = 3;
+    h.site.setFault(FaultMode::Slow);
+    h.site.setDelayMs(150);
+    h.site.resetRequestCounts();
+    h.site.resetConnectionStats();
+
+    CheckAlerts(ctx);
+    QStringList asked;
+    for (int row = 0; row < ctx.list->RowCount(); ++row)
+        asked.append(QString::number(h.ItemRequests(LeadingNumber(ctx.list->Text(row, Col::ItemNumber)))));
+    QCOMPARE(asked, (QStringList{u"1"_s, u"1"_s, u"1"_s, u"0"_s, u"0"_s}));
+    QCOMPARE(h.site.maxConnectionsAtOnce(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(h.site.connectionsNow(), 0, 5000);
 }
 
 QTEST_MAIN(TestReadAhead)

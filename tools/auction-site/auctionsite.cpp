@@ -424,9 +424,10 @@ bool AuctionSite::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     const QString query = request.url().query(QUrl::FullyEncoded);
     const QString target = query.isEmpty() ? path : path + u'?' + query;
     if (path == u"/stats") {
-        sendNow(request, socket,
-                {200, QByteArrayLiteral("text/plain; charset=UTF-8"),
-                 "connections at once: " + QByteArray::number(m_connections->most) + "\n", 0});
+        const int itemPages = requestCount(u"/ws/eBayISAPI.dll"_s) + requestCount(u"/uk/ws/eBayISAPI.dll"_s);
+        const QByteArray stats = "connections at once: " + QByteArray::number(m_connections->most) +
+                                 "\nitem pages asked: " + QByteArray::number(itemPages) + "\n";
+        sendNow(request, socket, {200, QByteArrayLiteral("text/plain; charset=UTF-8"), stats, 0});
         return true;
     }
     ++m_requestCounts[path];

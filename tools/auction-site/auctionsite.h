@@ -98,7 +98,8 @@ public:
     void resetRequestCounts();
 
     // The most connections the site served at once: a connection counts from its request's arrival until its
-    // answer is written whole or the connection ends. The page /stats shows it too ("connections at once: N").
+    // answer is written whole or the connection ends. The page /stats shows it too ("connections at once: N"), with
+    // the number of item pages asked for ("item pages asked: N").
     int maxConnectionsAtOnce() const;
     int connectionsNow() const;
     void resetConnectionStats();

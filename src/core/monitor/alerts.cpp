@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "alerts.h"
 
+#include <optional>
+
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
@@ -56,8 +58,8 @@ void CheckAlerts(AppContext& ctx)
     // An empty list ends the check at once, leaving Busy for the tick to clear.
     if (list.RowCount() == 0)
         return;
-    // The rows the check will fetch, within what is left of its limit, are read ahead.
-    ReadAhead ahead(*ctx.fetcher, ReadAheadSetting(ctx));
+    // The rows the check will fetch, within what is left of its limit, are read ahead from the first fetch on.
+    std::optional<ReadAhead> ahead;
     const auto fetched = [&ctx](int row) { return CheckStepFor(ctx, row) == CheckStep::Fetch; };
     do {
         ++r;
@@ -78,8 +80,10 @@ void CheckAlerts(AppContext& ctx)
             ++count;
             if (count <= st.Config.MaxSnipeItems && st.Config.UpdateActive && !st.Closing) {
                 ctx.shell->SetPanelText(2, QStringLiteral("BUSY"));
-                AnnounceRows(ctx, ahead, row, fetched, st.Config.MaxSnipeItems - count + 1);
-                if (UpdateItem(ctx, LeadingNumber(list.Text(row, Col::ItemNumber)), &ahead))
+                if (!ahead)
+                    ahead.emplace(*ctx.fetcher, ReadAheadSetting(ctx));
+                AnnounceRows(ctx, *ahead, row, fetched, st.Config.MaxSnipeItems - count + 1);
+                if (UpdateItem(ctx, LeadingNumber(list.Text(row, Col::ItemNumber)), &*ahead))
                     --r;
                 ctx.shell->SetPanelText(2, QString());
             }
