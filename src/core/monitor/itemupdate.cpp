@@ -103,12 +103,15 @@ EndedStep EndedStepFor(AppContext& ctx, int row)
 
 void AnnounceAddresses(AppContext& ctx, ReadAhead& ahead, const QList<int>& rows)
 {
-    // One read of the site's address; each page's address is it followed by the encoded number.
+    // One read of the site's address; each page's address is it followed by the encoded number, written as the
+    // update writes it.
     const QString base = ItemPageAddress(ctx, QString());
     QStringList addresses;
     addresses.reserve(rows.size());
-    for (const int row : rows)
-        addresses.append(base + QString::fromLatin1(QUrl::toPercentEncoding(ctx.list->Text(row, Col::ItemNumber))));
+    for (const int row : rows) {
+        const QString number = NumberText(LeadingNumber(ctx.list->Text(row, Col::ItemNumber)));
+        addresses.append(base + QString::fromLatin1(QUrl::toPercentEncoding(number)));
+    }
     ahead.Announce(addresses);
 }
 
