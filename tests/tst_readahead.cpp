@@ -103,7 +103,9 @@ void TestReadAhead::rowsChangeUnderThePass()
     }
     // Its page may have been on its way; it is never asked for again.
     QVERIFY(h.ItemRequests(removed) <= (readAhead > 1 ? 1 : 0));
-    QVERIFY(h.site.maxConnectionsAtOnce() <= readAhead);
+    // The removed row's transfer is cancelled and another starts in its place; the site may still count the
+    // cancelled one's connection until its close reaches it.
+    QVERIFY(h.site.maxConnectionsAtOnce() <= (readAhead > 1 ? readAhead + 1 : 1));
     QVERIFY(!ctx.state.Busy);
     QVERIFY(!h.fetcher.StillExecuting());
     // The pass's leftovers are cancelled with it: the site is left with no open transfer.
