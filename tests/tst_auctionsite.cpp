@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -272,6 +274,7 @@ private Q_SLOTS:
     void hangNeverAnswers();
     void trickleSpreadsTheAnswer();
     void slowAnswersLate();
+    void connectionsServedAtOnce();
 
 private:
     QUrl url(const QString& pathAndQuery) const;
@@ -989,6 +992,26 @@ void TestAuctionSite::slowAnswersLate()
     QVERIFY2(f.firstByteMs >= 450, qPrintable(QString::number(f.firstByteMs)));
     QVERIFY(f.text.contains(u"communityitem"_s));
     QVERIFY(f.text.contains(u"</html>"_s));
+}
+
+void TestAuctionSite::connectionsServedAtOnce()
+{
+    const Auction a = fixtureAuction();
+    m_site->setAuctions({a});
+    m_site->setDelayMs(300);
+    m_site->setFault(FaultMode::Slow);
+    // Three slow answers at once, then one more after them: the most at once stays three.
+    std::vector<std::unique_ptr<QNetworkReply>> replies;
+    for (int i = 0; i < 3; ++i)
+        replies.emplace_back(m_nam->get(QNetworkRequest(url(itemPath(a.number)))));
+    QTRY_COMPARE(m_site->connectionsNow(), 3);
+    QTRY_VERIFY(std::all_of(replies.cbegin(), replies.cend(), [](const auto& r) { return r->isFinished(); }));
+    QTRY_COMPARE(m_site->connectionsNow(), 0);
+    QVERIFY(fetch(itemPath(a.number)).text.contains(u"communityitem"_s));
+    QCOMPARE(m_site->maxConnectionsAtOnce(), 3);
+    QCOMPARE(fetch(u"/stats"_s).text, u"connections at once: 3\nitem pages asked: 4\n"_s);
+    m_site->resetConnectionStats();
+    QCOMPARE(m_site->maxConnectionsAtOnce(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAuctionSite)

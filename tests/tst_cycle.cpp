@@ -115,6 +115,9 @@ void TestCycle::dialogOpenFreezesCountdown()
 void TestCycle::queueDrainedOnce()
 {
     SiteHarness h;
+    // Requests are counted as fetching one page at a time makes them: a page read ahead for a row that the
+    // countdown then passes over (the sort moved it up) is requested again by the next tick.
+    h.settings.Write(AppTavo, SectionOptions, u"READAHEAD"_s, u"1"_s);
     for (qint64 n : {110000000024, 110000000025, 110000000026})
         h.AddAuction(n, 3600 * 4);
     h.AddAuction(110000000027, 3600 * 5);

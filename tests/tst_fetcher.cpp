@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page fetcher against the local auction site: error statuses, the whole-transfer deadline, a caller held up
-// by work nested in its wait, and the system proxy.
+// by work nested in its wait, the system proxy, and pages read ahead for a pass.
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -51,6 +51,8 @@ private slots:
     void deadline();
     void freeOnceTransferEnds();
     void systemProxy();
+    void readAheadBelongsToItsPass();
+    void readAheadCancelledLeavesNothing();
 
 private:
     std::unique_ptr<auctionsite::AuctionSite> m_site;
@@ -144,6 +146,60 @@ void TestFetcher::systemProxy()
     QVERIFY(!fetcher.FetchPage(Address(ItemPath)).isEmpty());
     QCOMPARE(m_site->requestCount(ItemPath), 1);
     QVERIFY(proxy.requestLines.isEmpty());
+}
+
+void TestFetcher::readAheadBelongsToItsPass()
+{
+    const QString a = Address(ItemPath);
+    const QString b = Address(u"/ws/eBayISAPI.dll?ViewItem&item=110000000002"_s);
+    const QString c = Address(u"/ws/eBayISAPI.dll?ViewItem&item=110000000003"_s);
+    PageFetcher fetcher;
+    ReadAhead ahead(fetcher, 4);
+    ahead.Announce({a, b, c});
+    QTRY_VERIFY(ahead.Arrived(a) && ahead.Arrived(b) && ahead.Arrived(c));
+    QVERIFY(!fetcher.StillExecuting());
+
+    // A caller outside the pass fetches for itself.
+    QVERIFY(fetcher.FetchPage(a).contains(u"110000000001"_s));
+    QCOMPARE(m_site->requestCount(ItemPath), 2);
+    // The pass takes its page without asking the site again, whatever it announces after.
+    QVERIFY(fetcher.FetchPage(b, &ahead).contains(u"110000000002"_s));
+    QCOMPARE(fetcher.LastResult(), PageFetcher::Result::Ok);
+    ahead.Announce({b, c});
+    QVERIFY(fetcher.FetchPage(b, &ahead).contains(u"110000000002"_s));
+    QCOMPARE(m_site->requestCount(u"/ws/eBayISAPI.dll?ViewItem&item=110000000002"_s), 2);
+
+    // A page kept longer than its lifetime is fetched anew.
+    fetcher.SetReadAheadLifetimeMs(0);
+    ReadAhead later(fetcher, 4);
+    later.Announce({c});
+    QTRY_VERIFY(later.Arrived(c));
+    QVERIFY(fetcher.FetchPage(c, &later).contains(u"110000000003"_s));
+    QCOMPARE(m_site->requestCount(u"/ws/eBayISAPI.dll?ViewItem&item=110000000003"_s), 3);
+}
+
+void TestFetcher::readAheadCancelledLeavesNothing()
+{
+    m_site->setFault(FaultMode::Hang);
+    PageFetcher fetcher;
+    QStringList addresses;
+    for (int i = 1; i <= 6; ++i)
+        addresses.append(Address(u"/ws/eBayISAPI.dll?ViewItem&item=11000000000"_s + QString::number(i)));
+    {
+        ReadAhead ahead(fetcher, 3);
+        ahead.Announce(addresses);
+        QTRY_COMPARE(m_site->connectionsNow(), 3);
+        // Rows that went are dropped from the read-ahead, and the next ones take their place.
+        ahead.Announce(addresses.mid(2));
+        QTRY_COMPARE(m_site->requestCount(u"/ws/eBayISAPI.dll"_s), 5);
+        QCOMPARE(m_site->requestCount(addresses.at(2).mid(Address(QString()).size())), 1);
+        QTRY_COMPARE(m_site->connectionsNow(), 3);
+    }
+    // The pass ended: its transfers are gone from the site, and the fetcher is free.
+    QTRY_COMPARE(m_site->connectionsNow(), 0);
+    QVERIFY(!fetcher.StillExecuting());
+    m_site->clearFaults();
+    QVERIFY(fetcher.FetchPage(addresses.first()).contains(u"110000000001"_s));
 }
 
 QTEST_MAIN(TestFetcher)

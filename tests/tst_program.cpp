@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, started as a user would, against the local auction site: it fetches, and a signal
-// from the desktop session closes it in order with its save.
+// from the desktop session closes it in order with its save, also in the middle of an update pass.
 #include <QProcess>
 #include <QTest>
 
@@ -35,6 +35,7 @@ class TestProgram : public QObject
 private slots:
     void signalClosesWithSave_data();
     void signalClosesWithSave();
+    void closeDuringPass();
 };
 
 void TestProgram::signalClosesWithSave_data()
@@ -98,6 +99,69 @@ void TestProgram::signalClosesWithSave()
     QVERIFY(saved.endsWith(QByteArray("\r\n").repeated(8)));
     QCOMPARE(UnpackConfig(ReadRecordFile(data + ConfigFileName)).ColourScheme, qint16(2));
     QVERIFY(QFile::exists(data + SoundFileName));
+    QVERIFY(!QFile::exists(profile.RuntimeDir() + u"/talvon.lock"_s));
+}
+
+void TestProgram::closeDuringPass()
+{
+    TestProfile profile;
+    auctionsite::AuctionSite site;
+    QVERIFY(site.listen(0));
+    // A slow site, so that the pass has several pages on their way when the close comes.
+    site.setFault(auctionsite::FaultMode::Slow);
+    site.setDelayMs(300);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QByteArray group;
+    QList<qint64> numbers;
+    for (int i = 0; i < 20; ++i) {
+        const qint64 number = 110000000300 + i;
+        numbers.append(number);
+        site.addAuction(RunningAuction(number, u"Lot %1"_s.arg(i), now));
+        ItemRecord item;
+        item.ItemNumber = static_cast<double>(number);
+        item.Title = u"Old %1"_s.arg(i);
+        item.Price = 500 * 100LL;
+        item.Bids = 0;
+        item.EndTime = now.addDays(2).toLocalTime();
+        group += FormatItemBlock(item);
+    }
+    SettingsStore settings;
+    SeedEarlierRun(profile, settings, site, [](SharedState& st) {
+        st.Config.UpdateActive = true;
+        st.Config.SyncTime = false;
+        st.Config.CheckUpdates = false;
+        st.Config.ProgramSpeed = 100; // the first pass a minute's worth of ticks after start
+        st.Options.UpdateMinutes = 1;
+    });
+    const QString data = profile.DataPath();
+    TestProfile::WriteFile(data + u"GrpData0.bin"_s, group + ClosingBlock());
+
+    QProcess talvon;
+    QProcessEnvironment env = ProgramEnvironment(profile);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    talvon.setProcessEnvironment(env);
+    talvon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    talvon.start(QStringLiteral(TALVON_BINARY), {});
+    QVERIFY(talvon.waitForStarted(10000));
+
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(u"/ws/eBayISAPI.dll"_s) >= 6, 30000);
+    QVERIFY(site.connectionsNow() > 0);
+    QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), SIGTERM), 0);
+    QVERIFY(talvon.waitForFinished(10000));
+    QCOMPARE(talvon.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(talvon.exitCode(), 0);
+
+    // Every row is saved, those the pass reached with their new values, the others as they were.
+    const QByteArray saved = TestProfile::ReadFile(data + u"GrpData0.bin"_s);
+    int updated = 0;
+    for (int i = 0; i < numbers.size(); ++i) {
+        const QByteArray head = " " + QByteArray::number(numbers.at(i)) + " \r\n";
+        const bool fresh = saved.contains(head + "Lot " + QByteArray::number(i) + "\r\n");
+        QVERIFY2(fresh || saved.contains(head + "Old " + QByteArray::number(i) + "\r\n"), saved.constData());
+        updated += fresh ? 1 : 0;
+    }
+    QVERIFY(updated > 0);
+    QVERIFY(updated < numbers.size());
     QVERIFY(!QFile::exists(profile.RuntimeDir() + u"/talvon.lock"_s));
 }
 

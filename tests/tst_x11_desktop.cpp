@@ -15,6 +15,7 @@
 
 #include "auctionsite.h"
 #include "core/state/context.h"
+#include "core/storage/settings.h"
 #include "localsite.h"
 #include "platform/settingsstore.h"
 #include "testprofile.h"
@@ -184,6 +185,9 @@ void TestX11Desktop::keysOrderIconAndNotification()
     });
     const QString data = profile.DataPath();
     TestProfile::WriteFile(data + u"GrpData0.bin"_s, group);
+    // The steps below take the site's request for a row's page as the sign that the row is written, which holds
+    // when pages are fetched one at a time; read ahead, a page is asked for before its row's turn.
+    settings.Write(AppTavo, SectionOptions, u"READAHEAD"_s, u"1"_s);
 
     // The site writes its times in Pacific time; the program reads them as local times without the clock
     // synchronisation, so it runs in that zone.

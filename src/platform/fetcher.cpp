@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fetcher.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "logging.h"
 #include "textcodec.h"
@@ -61,7 +64,40 @@ public:
     }
 };
 
+// Transfers are counted per host: the scheme, the name and the port.
+QString HostOf(const QUrl& url)
+{
+    return url.scheme() + QStringLiteral("://") + url.host() + u':' +
+           QString::number(url.port(url.scheme() == u"https" ? 443 : 80));
+}
+
 } // namespace
+
+// One GET with its own deadline and size limit. Its outcome is settled when the transfer ends, not when a caller
+// resumes. The connections to the reply live in `context`, so dropping the transfer cuts them.
+struct PageFetcher::Transfer
+{
+    QString address;
+    QUrl url;
+    QString host;
+    // The pass that read it ahead; none once a caller took it or for a caller's own fetch.
+    ReadAhead* owner = nullptr;
+    // A caller waits for it in FetchPage.
+    bool awaited = false;
+    QEventLoop* loop = nullptr;
+    QObject context;
+    QPointer<QNetworkReply> reply;
+    QTimer deadline;
+    QByteArray body;
+    bool started = false;
+    bool done = false;
+    bool tooLarge = false;
+    bool deadlinePassed = false;
+    Result result = Result::Ok;
+    QString text;
+    // When a page read ahead is too old to be used.
+    QDeadlineTimer fresh;
+};
 
 PageFetcher::PageFetcher(QObject* parent)
     : QObject(parent)
@@ -71,9 +107,16 @@ PageFetcher::PageFetcher(QObject* parent)
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-PageFetcher::~PageFetcher() = default;
+PageFetcher::~PageFetcher()
+{
+    // Transfers first: their replies belong to the network manager, which goes with this object.
+    while (!m_transfers.empty())
+        Cancel(m_transfers.back().get());
+    for (ReadAhead* pass : m_passes)
+        pass->m_queue.clear();
+}
 
-QString PageFetcher::FetchPage(const QString& address)
+QString PageFetcher::FetchPage(const QString& address, ReadAhead* ahead)
 {
     if (m_executing) {
         m_lastResult = Result::Busy;
@@ -87,68 +130,264 @@ QString PageFetcher::FetchPage(const QString& address)
         return QString();
     }
 
-    m_executing = true;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_timeoutMs);
-    QPointer<QNetworkReply> reply = m_network->get(request);
-
-    // The outcome is settled when the transfer ends, not when this call resumes: other work running inside the
-    // wait may hold this frame for a long time, and the fetcher must be free for it meanwhile.
-    QByteArray body;
-    bool tooLarge = false;
-    bool deadlinePassed = false;
-    bool done = false;
-    Result result = Result::Ok;
-    QString text;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, reply, [&] {
-        deadlinePassed = true;
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body.append(reply->readAll());
-        if (body.size() > m_maxBodyBytes) {
-            tooLarge = true;
-            reply->abort();
+    Transfer* transfer = nullptr;
+    if (ahead) {
+        transfer = Find(ahead, address);
+        if (transfer && transfer->done && transfer->fresh.hasExpired()) {
+            qCDebug(lcNet) << "page read ahead is too old, fetching it again:" << address;
+            Remove(transfer);
+            transfer = nullptr;
         }
-    });
-    const auto finish = [&] {
-        if (done)
-            return;
-        done = true;
-        deadline.stop();
-        if (!tooLarge)
-            body.append(reply->readAll());
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QNetworkReply::NetworkError error = reply->error();
-        if (tooLarge || body.size() > m_maxBodyBytes)
-            result = Result::TooLarge;
-        else if (deadlinePassed || error == QNetworkReply::OperationCanceledError ||
-                 error == QNetworkReply::TimeoutError)
-            result = Result::TimedOut;
-        else if (status >= 400)
-            result = Result::HttpError;
-        else if (error != QNetworkReply::NoError)
-            result = Result::NetworkError;
-        // An error status still brings a page; whether it is one the caller can use is the caller's to read.
-        if (result == Result::Ok || result == Result::HttpError)
-            text = DecodeBody(body, CharsetOf(*reply));
-        if (result != Result::Ok)
-            qCWarning(lcNet).nospace() << "fetch of " << address << " failed: " << ResultName(result) << " (status "
-                                       << status << ", " << reply->errorString() << ")";
-        m_executing = false;
-        reply->deleteLater();
-        loop.quit();
-    };
-    connect(reply, &QNetworkReply::finished, &loop, finish);
-    if (reply->isFinished()) {
-        finish();
-    } else {
-        deadline.start(m_deadlineMs);
+        ahead->m_queue.removeAll(address);
+        ahead->m_requested.insert(address);
+    }
+    if (!transfer) {
+        auto made = std::make_unique<Transfer>();
+        made->address = address;
+        made->url = url;
+        made->host = HostOf(url);
+        transfer = made.get();
+        m_transfers.push_back(std::move(made));
+    }
+    transfer->owner = nullptr;
+    transfer->awaited = true;
+    m_executing = !transfer->done;
+    // A fetch of its own waits for a free place among the host's transfers; the pass's next pages follow it.
+    Schedule();
+    if (!transfer->done) {
+        QEventLoop loop;
+        transfer->loop = &loop;
         loop.exec();
     }
-    m_lastResult = result;
+    m_lastResult = transfer->result;
+    QString text = std::move(transfer->text);
+    Remove(transfer);
     return text;
+}
+
+void PageFetcher::CancelReadAhead()
+{
+    for (ReadAhead* pass : m_passes) {
+        pass->m_queue.clear();
+        CancelOwnedBy(pass);
+    }
+}
+
+PageFetcher::Transfer* PageFetcher::Find(const ReadAhead* owner, const QString& address) const
+{
+    for (const auto& transfer : m_transfers) {
+        if (transfer->owner == owner && transfer->address == address)
+            return transfer.get();
+    }
+    return nullptr;
+}
+
+int PageFetcher::Running(const QString& host) const
+{
+    return static_cast<int>(std::count_if(m_transfers.cbegin(), m_transfers.cend(), [&host](const auto& t) {
+        return t->started && !t->done && t->host == host;
+    }));
+}
+
+int PageFetcher::Held(const ReadAhead* owner) const
+{
+    return static_cast<int>(
+        std::count_if(m_transfers.cbegin(), m_transfers.cend(), [owner](const auto& t) { return t->owner == owner; }));
+}
+
+void PageFetcher::Schedule()
+{
+    // A transfer that ends at once inside Start asks for another round rather than nesting one.
+    if (m_scheduling) {
+        m_scheduleAgain = true;
+        return;
+    }
+    m_scheduling = true;
+    do {
+        m_scheduleAgain = false;
+        ScheduleRound();
+    } while (m_scheduleAgain);
+    m_scheduling = false;
+}
+
+void PageFetcher::ScheduleRound()
+{
+    // The highest limit of the open passes bounds every host; without a pass nothing is read ahead and a
+    // caller's fetch never meets another transfer.
+    int limit = 1;
+    for (const ReadAhead* pass : m_passes)
+        limit = std::max(limit, pass->m_limit);
+    // By index: a start may add to the list.
+    for (std::size_t i = 0; i < m_transfers.size(); ++i) {
+        Transfer& transfer = *m_transfers[i];
+        if (transfer.awaited && !transfer.started) {
+            const int running = Running(transfer.host);
+            if (running == 0 || running < limit)
+                Start(transfer);
+        }
+    }
+    for (ReadAhead* pass : m_passes) {
+        while (!pass->m_queue.isEmpty() && Held(pass) < pass->m_limit) {
+            const QString address = pass->m_queue.first();
+            const QUrl url(address, QUrl::StrictMode);
+            if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
+                // Left to the caller's own fetch, which reports it as always.
+                pass->m_queue.removeFirst();
+                continue;
+            }
+            const QString host = HostOf(url);
+            if (Running(host) >= pass->m_limit)
+                break;
+            pass->m_queue.removeFirst();
+            pass->m_requested.insert(address);
+            auto made = std::make_unique<Transfer>();
+            made->address = address;
+            made->url = url;
+            made->host = host;
+            made->owner = pass;
+            Transfer& transfer = *made;
+            m_transfers.push_back(std::move(made));
+            Start(transfer);
+        }
+    }
+}
+
+void PageFetcher::Start(Transfer& transfer)
+{
+    transfer.started = true;
+    QNetworkRequest request(transfer.url);
+    request.setTransferTimeout(m_timeoutMs);
+    transfer.reply = m_network->get(request);
+    QNetworkReply* reply = transfer.reply;
+    transfer.deadline.setSingleShot(true);
+    connect(&transfer.deadline, &QTimer::timeout, &transfer.context, [&transfer] {
+        transfer.deadlinePassed = true;
+        if (transfer.reply)
+            transfer.reply->abort();
+    });
+    connect(reply, &QNetworkReply::readyRead, &transfer.context, [this, &transfer] {
+        transfer.body.append(transfer.reply->readAll());
+        if (transfer.body.size() > m_maxBodyBytes) {
+            transfer.tooLarge = true;
+            transfer.body.clear();
+            transfer.reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, &transfer.context, [this, &transfer] { Finish(transfer); });
+    if (reply->isFinished())
+        Finish(transfer);
+    else
+        transfer.deadline.start(m_deadlineMs);
+}
+
+void PageFetcher::Finish(Transfer& transfer)
+{
+    if (transfer.done)
+        return;
+    transfer.done = true;
+    transfer.deadline.stop();
+    QNetworkReply& reply = *transfer.reply;
+    if (!transfer.tooLarge && reply.isOpen())
+        transfer.body.append(reply.readAll());
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply.error();
+    Result result = Result::Ok;
+    if (transfer.tooLarge || transfer.body.size() > m_maxBodyBytes)
+        result = Result::TooLarge;
+    else if (transfer.deadlinePassed || error == QNetworkReply::OperationCanceledError ||
+             error == QNetworkReply::TimeoutError)
+        result = Result::TimedOut;
+    else if (status >= 400)
+        result = Result::HttpError;
+    else if (error != QNetworkReply::NoError)
+        result = Result::NetworkError;
+    // An error status still brings a page; whether it is one the caller can use is the caller's to read.
+    if (result == Result::Ok || result == Result::HttpError)
+        transfer.text = DecodeBody(transfer.body, CharsetOf(reply));
+    transfer.body = QByteArray();
+    transfer.result = result;
+    if (result != Result::Ok)
+        qCWarning(lcNet).nospace() << "fetch of " << transfer.address << " failed: " << ResultName(result)
+                                   << " (status " << status << ", " << reply.errorString() << ")";
+    reply.deleteLater();
+    transfer.reply = nullptr;
+    transfer.fresh = QDeadlineTimer(m_lifetimeMs);
+    if (transfer.awaited) {
+        m_executing = false;
+        if (transfer.loop)
+            transfer.loop->quit();
+    }
+    Schedule();
+}
+
+void PageFetcher::Remove(Transfer* transfer)
+{
+    const auto it =
+        std::find_if(m_transfers.begin(), m_transfers.end(), [transfer](const auto& t) { return t.get() == transfer; });
+    if (it != m_transfers.end())
+        m_transfers.erase(it);
+}
+
+void PageFetcher::Cancel(Transfer* transfer)
+{
+    // Taken out first, so the abort's own finished signal meets no handler and nothing of it stays behind.
+    QPointer<QNetworkReply> reply = transfer->reply;
+    Remove(transfer);
+    if (reply) {
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void PageFetcher::CancelOwnedBy(const ReadAhead* owner, const QSet<QString>* keep)
+{
+    std::vector<Transfer*> dropped;
+    for (const auto& transfer : m_transfers) {
+        if (transfer->owner == owner && (!keep || !keep->contains(transfer->address)))
+            dropped.push_back(transfer.get());
+    }
+    for (Transfer* transfer : dropped) {
+        qCDebug(lcNet) << "read-ahead of" << transfer->address << "cancelled";
+        Cancel(transfer);
+    }
+    if (!dropped.empty())
+        Schedule();
+}
+
+ReadAhead::ReadAhead(PageFetcher& fetcher, int limit)
+    : m_fetcher(fetcher)
+    , m_limit(std::clamp(limit, 1, PageFetcher::ConnectionsPerHost))
+{
+    m_fetcher.m_passes.push_back(this);
+}
+
+ReadAhead::~ReadAhead()
+{
+    m_queue.clear();
+    auto& passes = m_fetcher.m_passes;
+    passes.erase(std::remove(passes.begin(), passes.end(), this), passes.end());
+    m_fetcher.CancelOwnedBy(this);
+}
+
+bool ReadAhead::Arrived(const QString& address) const
+{
+    const PageFetcher::Transfer* transfer = m_fetcher.Find(this, address);
+    return transfer && transfer->done;
+}
+
+void ReadAhead::Announce(const QStringList& addresses)
+{
+    if (m_limit <= 1)
+        return;
+    QSet<QString> wanted;
+    m_queue.clear();
+    for (const QString& address : addresses) {
+        if (wanted.contains(address))
+            continue;
+        wanted.insert(address);
+        if (!m_requested.contains(address))
+            m_queue.append(address);
+    }
+    m_fetcher.CancelOwnedBy(this, &wanted);
+    m_fetcher.Schedule();
 }

@@ -2,12 +2,20 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
+class ReadAhead;
 
 // The one web page fetcher. FetchPage waits in a nested event loop, so ticks, clipboard notices and menu
 // commands run while a page loads; a second caller during a transfer gets an empty page at once.
+// A pass that knows its next pages can have them read ahead (see ReadAhead): they load meanwhile in the same
+// network manager, on the same thread, and FetchPage hands them over as if it had fetched them itself.
 class PageFetcher : public QObject
 {
     Q_OBJECT
@@ -19,10 +27,11 @@ public:
     explicit PageFetcher(QObject* parent = nullptr);
     ~PageFetcher() override;
 
-    // The page body as text, or an empty text when no body could be had.
-    QString FetchPage(const QString& address);
-    // True while a transfer is in flight. It ends with the transfer, even when the caller of FetchPage has not
-    // yet resumed because other work runs inside its wait.
+    // The page body as text, or an empty text when no body could be had. With the pass's read-ahead, a page it
+    // read ahead for that address is taken (waiting for it while it still arrives) instead of a new transfer.
+    QString FetchPage(const QString& address, ReadAhead* ahead = nullptr);
+    // True while a transfer a caller waits for is in flight. It ends with the transfer, even when the caller of
+    // FetchPage has not yet resumed because other work runs inside its wait. Pages read ahead do not count.
     bool StillExecuting() const { return m_executing; }
     Result LastResult() const { return m_lastResult; }
 
@@ -31,16 +40,74 @@ public:
     // Longest whole transfer, however steadily data arrives.
     void SetDeadlineMs(int ms) { m_deadlineMs = ms; }
     void SetMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+    // How long a page read ahead may wait for its pass; an older one is fetched again.
+    void SetReadAheadLifetimeMs(int ms) { m_lifetimeMs = ms; }
+
+    // Drops every page read ahead and ends their transfers (the site changed).
+    void CancelReadAhead();
 
     static constexpr int DefaultTimeoutMs = 30000;
     static constexpr int DefaultDeadlineMs = 30000;
     static constexpr qint64 DefaultMaxBodyBytes = 8 * 1024 * 1024;
+    static constexpr int DefaultReadAheadLifetimeMs = 30000;
+    // The network manager opens at most this many connections to one host and queues the rest unseen, where the
+    // deadline of a transfer would run while it has not started: read-ahead stays within it.
+    static constexpr int ConnectionsPerHost = 6;
 
 private:
+    friend class ReadAhead;
+    struct Transfer;
+
+    Transfer* Find(const ReadAhead* owner, const QString& address) const;
+    void Start(Transfer& transfer);
+    void Finish(Transfer& transfer);
+    void Remove(Transfer* transfer);
+    void Cancel(Transfer* transfer);
+    void CancelOwnedBy(const ReadAhead* owner, const QSet<QString>* keep = nullptr);
+    int Running(const QString& host) const;
+    int Held(const ReadAhead* owner) const;
+    // Starts what may start: waiting callers first, then the passes' next pages, within each host's limit.
+    void Schedule();
+    void ScheduleRound();
+
     QNetworkAccessManager* m_network;
+    std::vector<std::unique_ptr<Transfer>> m_transfers;
+    std::vector<ReadAhead*> m_passes;
     bool m_executing = false;
+    bool m_scheduling = false;
+    bool m_scheduleAgain = false;
     Result m_lastResult = Result::Ok;
     int m_timeoutMs = DefaultTimeoutMs;
     int m_deadlineMs = DefaultDeadlineMs;
     qint64 m_maxBodyBytes = DefaultMaxBodyBytes;
+    int m_lifetimeMs = DefaultReadAheadLifetimeMs;
+};
+
+// The read-ahead of one pass, for the pass's lifetime: the pass announces the pages it will fetch, in its order,
+// and hands itself to FetchPage. At most `limit` transfers to one host are in flight, the caller's own included,
+// and at most `limit` pages are held; a page is requested once per pass. Its end cancels what it still holds.
+// A limit of 1 reads nothing ahead.
+class ReadAhead
+{
+public:
+    ReadAhead(PageFetcher& fetcher, int limit);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The pages the pass will still fetch, from the next one on, in its order. Pages held for addresses no
+    // longer listed (their rows went) are dropped.
+    void Announce(const QStringList& addresses);
+    int Limit() const { return m_limit; }
+    // Whether the page of the address has arrived and waits here for the pass.
+    bool Arrived(const QString& address) const;
+
+private:
+    friend class PageFetcher;
+    PageFetcher& m_fetcher;
+    int m_limit;
+    // Announced, not yet requested.
+    QStringList m_queue;
+    // Requested by this pass, ahead or by the caller: never requested again by the read-ahead.
+    QSet<QString> m_requested;
 };

@@ -70,16 +70,18 @@ private:
 
 namespace {
 
-// Writes a finished HTTP answer in timed pieces and then closes the connection. It is a child of the socket, so
-// a connection the client drops takes it along.
+// Writes a finished HTTP answer in timed pieces and then closes the connection, or keeps it for the next request.
+// It is a child of the socket, so a connection the client drops takes it along; it ends itself when done.
 class PacedWriter : public QObject
 {
 public:
-    PacedWriter(QTcpSocket* socket, QByteArray data, int firstDelayMs, int intervalMs, qsizetype piece)
+    PacedWriter(QTcpSocket* socket, QByteArray data, int firstDelayMs, int intervalMs, qsizetype piece,
+                bool keepAlive = false)
         : QObject(socket)
         , m_socket(socket)
         , m_data(std::move(data))
         , m_piece(std::max<qsizetype>(1, piece))
+        , m_keepAlive(keepAlive)
     {
         m_timer.setInterval(intervalMs);
         connect(&m_timer, &QTimer::timeout, this, &PacedWriter::writePiece);
@@ -98,13 +100,16 @@ private:
         m_sent += piece.size();
         if (m_sent >= m_data.size()) {
             m_timer.stop();
-            m_socket->disconnectFromHost();
+            if (!m_keepAlive)
+                m_socket->disconnectFromHost();
+            deleteLater();
         }
     }
 
     QTcpSocket* m_socket;
     QByteArray m_data;
     qsizetype m_piece;
+    bool m_keepAlive;
     qsizetype m_sent = 0;
     QTimer m_timer;
 };
@@ -385,6 +390,30 @@ QString AuctionSite::latestVersion() const
     return m_latestVersion;
 }
 
+int AuctionSite::maxConnectionsAtOnce() const
+{
+    return m_connections->most;
+}
+
+int AuctionSite::connectionsNow() const
+{
+    return m_connections->now;
+}
+
+void AuctionSite::resetConnectionStats()
+{
+    m_connections->most = m_connections->now;
+}
+
+QObject* AuctionSite::serving(QTcpSocket* socket)
+{
+    auto* tracker = new QObject(socket);
+    ConnectionStats& stats = *m_connections;
+    stats.most = std::max(stats.most, ++stats.now);
+    QObject::connect(tracker, &QObject::destroyed, [stats = m_connections] { --stats->now; });
+    return tracker;
+}
+
 int AuctionSite::requestCount(const QString& target) const
 {
     return m_requestCounts.value(target);
@@ -401,6 +430,13 @@ bool AuctionSite::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
     const QString path = request.url().path(QUrl::FullyEncoded);
     const QString query = request.url().query(QUrl::FullyEncoded);
     const QString target = query.isEmpty() ? path : path + u'?' + query;
+    if (path == u"/stats") {
+        const int itemPages = requestCount(u"/ws/eBayISAPI.dll"_s) + requestCount(u"/uk/ws/eBayISAPI.dll"_s);
+        const QByteArray stats = "connections at once: " + QByteArray::number(m_connections->most) +
+                                 "\nitem pages asked: " + QByteArray::number(itemPages) + "\n";
+        sendNow(request, socket, {200, QByteArrayLiteral("text/plain; charset=UTF-8"), stats, 0});
+        return true;
+    }
     ++m_requestCounts[path];
     if (target != path)
         ++m_requestCounts[target];
@@ -424,23 +460,26 @@ FaultMode AuctionSite::faultFor(const QHttpServerRequest& request, const Reply& 
 
 void AuctionSite::respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply)
 {
-    const auto raw = [&reply]() -> QByteArray {
+    const auto raw = [&reply](bool close = true) -> QByteArray {
         return "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
                "\r\nContent-Type: " + reply.contentType +
-               "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
-               reply.body;
+               "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
+               (close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n") + reply.body;
     };
 
+    // Answers written at once are served when this returns; the others when their writer or the connection ends.
+    QObject* tracker = serving(socket);
     switch (faultFor(request, reply)) {
     case FaultMode::None:
         sendNow(request, socket, reply);
         break;
     case FaultMode::Hang:
         // Nothing is written and nothing closed: the client waits until it gives up.
-        break;
+        return;
     case FaultMode::Reset:
+        delete tracker;
         resetConnection(socket);
-        break;
+        return;
     case FaultMode::Http500:
         sendNow(request, socket,
                 htmlReply(u"<html><body><h1>Internal Server Error</h1></body></html>\r\n"_s, Layout::Us, 500));
@@ -457,18 +496,20 @@ void AuctionSite::respond(const QHttpServerRequest& request, QTcpSocket* socket,
     case FaultMode::SlowTrickle: {
         const QByteArray answer = raw();
         const int ticks = std::max(1, m_delayMs / kTrickleIntervalMs);
-        new PacedWriter(socket, answer, 0, kTrickleIntervalMs, (answer.size() + ticks - 1) / ticks);
-        break;
+        tracker->setParent(new PacedWriter(socket, answer, 0, kTrickleIntervalMs, (answer.size() + ticks - 1) / ticks));
+        return;
     }
     case FaultMode::Slow: {
-        const QByteArray answer = raw();
-        new PacedWriter(socket, answer, m_delayMs, 0, answer.size());
-        break;
+        // A slow site that keeps its connections, as a real one across a real network does.
+        const QByteArray answer = raw(false);
+        tracker->setParent(new PacedWriter(socket, answer, m_delayMs, 0, answer.size(), true));
+        return;
     }
     case FaultMode::NotFound:
         sendNow(request, socket, htmlReply(BuildInvalidItemPage(reply.item, Layout::Us), Layout::Us, 404));
         break;
     }
+    delete tracker;
 }
 
 void AuctionSite::sendNow(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply)

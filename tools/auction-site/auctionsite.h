@@ -97,6 +97,13 @@ public:
     int requestCount(const QString& target) const;
     void resetRequestCounts();
 
+    // The most connections the site served at once: a connection counts from its request's arrival until its
+    // answer is written whole or the connection ends. The page /stats shows it too ("connections at once: N"), with
+    // the number of item pages asked for ("item pages asked: N").
+    int maxConnectionsAtOnce() const;
+    int connectionsNow() const;
+    void resetConnectionStats();
+
 Q_SIGNALS:
     // Each request as it arrives: its path, and its query behind a "?" when it has one.
     void requestReceived(const QString& target);
@@ -116,6 +123,8 @@ private:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket);
     void respond(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
     void sendNow(const QHttpServerRequest& request, QTcpSocket* socket, const Reply& reply);
+    // Counts the connection as served until the tracker, a child of the socket, is deleted.
+    QObject* serving(QTcpSocket* socket);
     FaultMode faultFor(const QHttpServerRequest& request, const Reply& reply) const;
 
     Reply itemReply(const QHttpServerRequest& request, Layout layout) const;
@@ -137,6 +146,13 @@ private:
     bool m_localTimeShown = true;
     QString m_latestVersion;
     QHash<QString, int> m_requestCounts;
+    struct ConnectionStats
+    {
+        int now = 0;
+        int most = 0;
+    };
+    // Shared with the sockets' answer trackers, which may outlive a request's handler.
+    std::shared_ptr<ConnectionStats> m_connections = std::make_shared<ConnectionStats>();
 };
 
 } // namespace auctionsite

@@ -7,6 +7,7 @@
 #include "core/state/services.h"
 #include "core/storage/optionsrules.h"
 #include "core/storage/settings.h"
+#include "platform/fetcher.h"
 
 void ChangeCountry(AppContext& ctx, const QString& country)
 {
@@ -15,6 +16,8 @@ void ChangeCountry(AppContext& ctx, const QString& country)
         return;
     WriteOption(ctx, QStringLiteral("COUNTRY"), country);
     st.Country = country;
+    // Pages read ahead from the other site are of no use now.
+    ctx.fetcher->CancelReadAhead();
     // The amounts shown follow the site, before the pass fetches anything.
     RefreshAmounts(ctx);
     SyncClock(ctx);

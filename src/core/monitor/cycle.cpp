@@ -2,6 +2,7 @@
 #include "cycle.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/state/context.h"
 #include "core/state/services.h"
@@ -13,6 +14,7 @@
 #include "core/monitor/itemupdate.h"
 #include "core/state/timeleft.h"
 #include "platform/clock.h"
+#include "platform/fetcher.h"
 #include "platform/pause.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/settings.h"
@@ -34,6 +36,9 @@ void Countdown(AppContext& ctx)
 {
     SharedState& st = ctx.state;
     WatchListModel& list = *ctx.list;
+    // The rows still awaiting their first update are read ahead from the first one fetched.
+    std::optional<ReadAhead> ahead;
+    const auto awaiting = [&list](int row) { return list.Text(row, Col::Ends) == TextAwaitingTime; };
     for (int row = 0; row < list.RowCount(); ++row) {
         const QString ends = list.Text(row, Col::Ends);
         if (ends == TextAwaitingTime) {
@@ -41,7 +46,10 @@ void Countdown(AppContext& ctx)
                 ctx.shell->SetPanelText(2, TextBusy);
                 st.Busy = true;
                 const ListWorkScope work(ctx);
-                UpdateItem(ctx, LeadingNumber(list.Text(row, Col::ItemNumber)));
+                if (!ahead)
+                    ahead.emplace(*ctx.fetcher, ReadAheadSetting(ctx));
+                AnnounceRows(ctx, *ahead, row, awaiting);
+                UpdateItem(ctx, LeadingNumber(list.Text(row, Col::ItemNumber)), &*ahead);
                 if (st.DialogOpen)
                     return;
                 st.Busy = false;
@@ -63,8 +71,11 @@ void FeedQueue(AppContext& ctx, bool showBusy)
 {
     SharedState& st = ctx.state;
     const ListWorkScope work(ctx);
+    ReadAhead ahead(*ctx.fetcher, ReadAheadSetting(ctx));
     while (st.PendingCount > 0 && !st.DialogOpen && !st.Closing) {
         const int count = qMin<int>(st.PendingCount, SharedState::PendingSlots);
+        // Queued numbers that already have a row fetch their page; new ones only get a row.
+        AnnounceNumbers(ctx, ahead, QList<double>(st.PendingItems.begin(), st.PendingItems.begin() + count));
         const double number = st.PendingItems[0];
         std::copy(st.PendingItems.begin() + 1, st.PendingItems.begin() + count, st.PendingItems.begin());
         st.PendingItems[count - 1] = 0;
@@ -72,7 +83,7 @@ void FeedQueue(AppContext& ctx, bool showBusy)
         if (showBusy)
             ctx.shell->SetPanelText(2, TextBusy);
         SetStatus(ctx, QStringLiteral("Updating Clipboard items..."));
-        UpdateItem(ctx, number);
+        UpdateItem(ctx, number, &ahead);
         RunPendingEvents();
     }
     SetStatus(ctx, QString());
@@ -180,21 +191,27 @@ void UpdateAll(AppContext& ctx)
     st.UpdatingAll = true;
     SetStatus(ctx, QStringLiteral("Updating list from internet..."));
 
-    int r = 0;
-    do {
-        ++r;
-        if (const int rows = list.RowCount(); rows > 0)
-            ctx.shell->SetPanelText(2, QString::number(static_cast<int>(r * 100.0 / rows)) + u'%');
-        if (UpdateItem(ctx, LeadingNumber(list.Text(r - 1, Col::ItemNumber)))) {
-            if (st.DialogOpen || st.Closing) {
-                st.UpdatingAll = false;
-                return;
+    {
+        // The pages of the rows still to come are read ahead; rows added, removed or moved meanwhile are
+        // announced anew before each row, and what is left when the pass ends is cancelled.
+        ReadAhead ahead(*ctx.fetcher, ReadAheadSetting(ctx));
+        int r = 0;
+        do {
+            ++r;
+            if (const int rows = list.RowCount(); rows > 0)
+                ctx.shell->SetPanelText(2, QString::number(static_cast<int>(r * 100.0 / rows)) + u'%');
+            AnnounceRows(ctx, ahead, r - 1);
+            if (UpdateItem(ctx, LeadingNumber(list.Text(r - 1, Col::ItemNumber)), &ahead)) {
+                if (st.DialogOpen || st.Closing) {
+                    st.UpdatingAll = false;
+                    return;
+                }
+                --r;
             }
-            --r;
-        }
-        if (st.Closing)
-            break;
-    } while (r < list.RowCount() && !st.Closing);
+            if (st.Closing)
+                break;
+        } while (r < list.RowCount() && !st.Closing);
+    }
 
     st.Busy = false;
     if (st.Closing) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "itemupdate.h"
 
+#include <QHash>
 #include <QUrl>
 
 #include "core/state/context.h"
@@ -83,7 +84,76 @@ void NoteTitle(AppContext& ctx, bool titleRead)
         ctx.notifier->ProgramNotice(QStringLiteral("Item pages can no longer be read"), TextSiteChanged);
 }
 
+bool NumberInRange(double number)
+{
+    return number >= 1'000'000'000.0 && number <= 999'999'999'999.0;
+}
+
+// What the update does with a row whose auction has ended, before any fetch.
+enum class EndedStep { Fetch, Remove, Leave };
+
+EndedStep EndedStepFor(AppContext& ctx, int row, ItemFetch fetch = ItemFetch::Usual)
+{
+    const WatchListModel& list = *ctx.list;
+    const QString timeLeft = list.Text(row, Col::TimeRemaining);
+    const QString ends = list.Text(row, Col::Ends);
+    if (timeLeft == TextEnded && ends != TextAwaitingTime && list.Text(row, Col::Description) != TextAwaitingTitle &&
+        ctx.state.Options.RemoveEnded && fetch == ItemFetch::Usual)
+        return EndedStep::Remove;
+    if (timeLeft == TextEnded && ends == TextEnded)
+        return EndedStep::Leave;
+    return EndedStep::Fetch;
+}
+
+void AnnounceAddresses(AppContext& ctx, ReadAhead& ahead, const QList<int>& rows)
+{
+    // One read of the site's address; each page's address is it followed by the encoded number, written as the
+    // update writes it.
+    const QString base = ItemPageAddress(ctx, QString());
+    QStringList addresses;
+    addresses.reserve(rows.size());
+    for (const int row : rows) {
+        const QString number = NumberText(LeadingNumber(ctx.list->Text(row, Col::ItemNumber)));
+        addresses.append(base + QString::fromLatin1(QUrl::toPercentEncoding(number)));
+    }
+    ahead.Announce(addresses);
+}
+
 } // namespace
+
+bool RowFetchesPage(AppContext& ctx, int row)
+{
+    return NumberInRange(LeadingNumber(ctx.list->Text(row, Col::ItemNumber))) &&
+           EndedStepFor(ctx, row) == EndedStep::Fetch;
+}
+
+void AnnounceRows(AppContext& ctx, ReadAhead& ahead, int fromRow, const std::function<bool(int row)>& wanted, int most)
+{
+    if (ahead.Limit() <= 1)
+        return;
+    QList<int> rows;
+    for (int row = std::max(0, fromRow); row < ctx.list->RowCount() && rows.size() != most; ++row) {
+        if ((!wanted || wanted(row)) && RowFetchesPage(ctx, row))
+            rows.append(row);
+    }
+    AnnounceAddresses(ctx, ahead, rows);
+}
+
+void AnnounceNumbers(AppContext& ctx, ReadAhead& ahead, const QList<double>& numbers)
+{
+    if (ahead.Limit() <= 1)
+        return;
+    QHash<double, int> rowOf;
+    for (int row = ctx.list->RowCount() - 1; row >= 0; --row)
+        rowOf.insert(LeadingNumber(ctx.list->Text(row, Col::ItemNumber)), row);
+    QList<int> rows;
+    for (const double number : numbers) {
+        const int row = rowOf.value(number, -1);
+        if (row >= 0 && RowFetchesPage(ctx, row))
+            rows.append(row);
+    }
+    AnnounceAddresses(ctx, ahead, rows);
+}
 
 int FindItemRow(AppContext& ctx, double number)
 {
@@ -116,7 +186,7 @@ QString ItemPageAddress(AppContext& ctx, double number)
     return ItemPageAddress(ctx, NumberText(number));
 }
 
-bool UpdateItem(AppContext& ctx, double number, ItemFetch fetch)
+bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetch)
 {
     SharedState& st = ctx.state;
     WatchListModel& list = *ctx.list;
@@ -125,7 +195,7 @@ bool UpdateItem(AppContext& ctx, double number, ItemFetch fetch)
         st.ItemUpdating = false;
         return false;
     }
-    if (number < 1'000'000'000.0 || number > 999'999'999'999.0) {
+    if (!NumberInRange(number)) {
         st.ItemUpdating = false;
         return false;
     }
@@ -144,20 +214,20 @@ bool UpdateItem(AppContext& ctx, double number, ItemFetch fetch)
         return Finish(ctx, false);
     }
 
-    const QString timeLeft = list.Text(row, Col::TimeRemaining);
-    const QString ends = list.Text(row, Col::Ends);
-    if (timeLeft == TextEnded && ends != TextAwaitingTime && list.Text(row, Col::Description) != TextAwaitingTitle &&
-        st.Options.RemoveEnded && fetch == ItemFetch::Usual) {
+    switch (EndedStepFor(ctx, row, fetch)) {
+    case EndedStep::Remove:
         list.RemoveRow(row);
         --st.ItemCount;
         return Finish(ctx, true);
-    }
-    if (timeLeft == TextEnded && ends == TextEnded)
+    case EndedStep::Leave:
         return Finish(ctx, false);
+    case EndedStep::Fetch:
+        break;
+    }
 
     st.PageText.clear();
     if (!ctx.fetcher->StillExecuting()) {
-        st.PageText = ctx.fetcher->FetchPage(ItemPageAddress(ctx, number));
+        st.PageText = ctx.fetcher->FetchPage(ItemPageAddress(ctx, number), ahead);
         PreparePage(st.PageText);
     }
     if (st.Closing) {

@@ -337,6 +337,15 @@ qint32 ReadTimeoutMinutes(AppContext& ctx)
     return ToInt32(LeadingNumber(ReadOption(ctx, QStringLiteral("TMOUT")))).value_or(0);
 }
 
+qint32 ReadAheadSetting(AppContext& ctx)
+{
+    const QString text = ReadOption(ctx, QStringLiteral("READAHEAD"));
+    const qint32 value = ToInt32(LeadingNumber(text)).value_or(0);
+    if (value < 1)
+        return DefaultReadAhead;
+    return std::min(value, MaxReadAhead);
+}
+
 QString ReadOption(AppContext& ctx, const QString& key, const QString& defaultValue)
 {
     return ctx.settings->Read(AppTavo, SectionOptions, key, defaultValue);

@@ -60,6 +60,12 @@ QString DataFile(const AppContext& ctx, const QString& name);
 // "TMOUT" as a whole number of minutes (0 when missing or no number).
 qint32 ReadTimeoutMinutes(AppContext& ctx);
 
+// "READAHEAD": how many item-page transfers a pass keeps in flight to one host, 1 to 8 (4 when missing or no
+// number; 1 reads nothing ahead).
+qint32 ReadAheadSetting(AppContext& ctx);
+inline constexpr qint32 DefaultReadAhead = 4;
+inline constexpr qint32 MaxReadAhead = 8;
+
 // A settings-store value of application Tavo, section OPTIONS.
 QString ReadOption(AppContext& ctx, const QString& key, const QString& defaultValue = QString());
 void WriteOption(AppContext& ctx, const QString& key, const QString& value);
