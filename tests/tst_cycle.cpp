@@ -30,6 +30,8 @@ private slots:
     void clockSynchronisedAtMostThreeTimes();
     void removalOfLastRowEndsCountdown();
     void updateAllProgress();
+    void movingRowsEachFetchedOnce_data();
+    void movingRowsEachFetchedOnce();
     void nestedTicksStartNoSecondPass();
     void numbersQueuedDuringFeedKept();
     void rowLimitOnEveryWayIn_data();
@@ -187,6 +189,40 @@ void TestCycle::updateAllProgress()
     QCOMPARE(h.window->PanelText(1), u"Lasted updated "_s + FormatGeneralDate(h.clock.Now()));
     QVERIFY(!h.ctx().state.Busy);
     QVERIFY(!h.ctx().state.UpdatingAll);
+}
+
+void TestCycle::movingRowsEachFetchedOnce_data()
+{
+    QTest::addColumn<bool>("pass");
+    QTest::newRow("update pass") << true;
+    QTest::newRow("tick") << false;
+}
+
+// Sorted by time left, awaiting rows stand first and each row moves down once it is written: neither the pass
+// nor the tick may pass over the row that moves up into its place, or fetch the moved one again.
+void TestCycle::movingRowsEachFetchedOnce()
+{
+    QFETCH(bool, pass);
+    SiteHarness h;
+    AppContext& ctx = h.ctx();
+    ctx.state.SortColumn = WatchListModel::TimeRemaining;
+    ctx.list->SetSortKey(Col::TimeRemaining);
+    ctx.list->SetSortOrder(WatchListModel::Order::Ascending);
+    const qint64 first = 110000000040;
+    for (qint64 n = first; n < first + 6; ++n) {
+        h.AddAuction(n, 3600 * (first + 7 - n));
+        UpdateItem(ctx, n);
+    }
+    QCOMPARE(ctx.list->RowCount(), 6);
+    if (pass)
+        UpdateAll(ctx);
+    else
+        Tick(ctx);
+    for (qint64 n = first; n < first + 6; ++n) {
+        QCOMPARE(h.ItemRequests(n), 1);
+        QVERIFY(h.Cell(n, Col::Ends) != TextAwaitingTime);
+    }
+    QVERIFY(!ctx.state.Busy);
 }
 
 void TestCycle::nestedTicksStartNoSecondPass()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cycle.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <optional>
 
@@ -38,21 +40,30 @@ void Countdown(AppContext& ctx)
     WatchListModel& list = *ctx.list;
     // The rows still awaiting their first update are read ahead from the first one fetched.
     std::optional<ReadAhead> ahead;
-    const auto awaiting = [&list](int row) { return list.Text(row, Col::Ends) == TextAwaitingTime; };
+    // Rows already fetched in this tick, by number: a filled row moves when the list is sorted by time left, and
+    // the walk starts over after each fetch so that the row moved into its place is not passed over.
+    QSet<double> fetched;
+    const auto awaiting = [&list, &fetched](int row) {
+        return list.Text(row, Col::Ends) == TextAwaitingTime &&
+               !fetched.contains(LeadingNumber(list.Text(row, Col::ItemNumber)));
+    };
     for (int row = 0; row < list.RowCount(); ++row) {
         const QString ends = list.Text(row, Col::Ends);
         if (ends == TextAwaitingTime) {
-            if (ListFree(st) && !st.Closing) {
+            if (ListFree(st) && !st.Closing && awaiting(row)) {
                 ctx.shell->SetPanelText(2, TextBusy);
                 st.Busy = true;
                 const ListWorkScope work(ctx);
                 if (!ahead)
                     ahead.emplace(*ctx.fetcher, ReadAheadSetting(ctx));
                 AnnounceRows(ctx, *ahead, row, awaiting);
-                UpdateItem(ctx, LeadingNumber(list.Text(row, Col::ItemNumber)), &*ahead);
+                const double number = LeadingNumber(list.Text(row, Col::ItemNumber));
+                fetched.insert(number);
+                UpdateItem(ctx, number, &*ahead);
                 if (st.DialogOpen)
                     return;
                 st.Busy = false;
+                row = -1;
             }
         } else if (ends != TextEnded) {
             if (const auto end = ParseDateTime(ends)) {
@@ -195,22 +206,28 @@ void UpdateAll(AppContext& ctx)
         // The pages of the rows still to come are read ahead; rows added, removed or moved meanwhile are
         // announced anew before each row, and what is left when the pass ends is cancelled.
         ReadAhead ahead(*ctx.fetcher, ReadAheadSetting(ctx));
-        int r = 0;
-        do {
-            ++r;
+        // Each row once, found by its number: a written row moves when the list is sorted by time left, so a
+        // walk by position would pass over the row that moved up into its place and meet the moved one again.
+        QSet<double> done;
+        const auto pending = [&](int row) { return !done.contains(LeadingNumber(list.Text(row, Col::ItemNumber))); };
+        for (;;) {
+            int row = 0;
+            while (row < list.RowCount() && !pending(row))
+                ++row;
+            if (row >= list.RowCount())
+                break;
+            const double number = LeadingNumber(list.Text(row, Col::ItemNumber));
+            AnnounceRows(ctx, ahead, row, pending);
+            done.insert(number);
             if (const int rows = list.RowCount(); rows > 0)
-                ctx.shell->SetPanelText(2, QString::number(static_cast<int>(r * 100.0 / rows)) + u'%');
-            AnnounceRows(ctx, ahead, r - 1);
-            if (UpdateItem(ctx, LeadingNumber(list.Text(r - 1, Col::ItemNumber)), &ahead)) {
-                if (st.DialogOpen || st.Closing) {
-                    st.UpdatingAll = false;
-                    return;
-                }
-                --r;
+                ctx.shell->SetPanelText(2, QString::number(static_cast<int>(done.size() * 100.0 / rows)) + u'%');
+            if (UpdateItem(ctx, number, &ahead) && (st.DialogOpen || st.Closing)) {
+                st.UpdatingAll = false;
+                return;
             }
             if (st.Closing)
                 break;
-        } while (r < list.RowCount() && !st.Closing);
+        }
     }
 
     st.Busy = false;
