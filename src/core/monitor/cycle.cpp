@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/pause.h"
 #include "core/storage/groupstore.h"
+#include "core/storage/history.h"
 #include "core/storage/settings.h"
 
 namespace {
@@ -176,6 +177,7 @@ void UpdateAll(AppContext& ctx)
     if (list.RowCount() == 0 || st.ListWork > 0)
         return;
     const ListWorkScope work(ctx);
+    const HistoryPass history(ctx);
     st.Busy = true;
     st.UpdatingAll = true;
     SetStatus(ctx, QStringLiteral("Updating list from internet..."));

@@ -5,6 +5,7 @@
 
 class Clipboard;
 class Clock;
+class HistoryStore;
 class Launcher;
 class Notifier;
 class PageFetcher;
@@ -36,4 +37,6 @@ struct AppContext : Services
     SharedState state;
     WatchListModel* list = nullptr;
     Shell* shell = nullptr;
+    // The price history store; none, or switched off, when history is not kept.
+    HistoryStore* history = nullptr;
 };
