@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
-#include <QScatterSeries>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -32,15 +31,19 @@ qreal Ms(const QDateTime& t)
 void CheckSeries(PriceHistoryWindow* window, const QList<HistorySample>& samples)
 {
     const QList<QPointF> counts = window->BidCounts()->points();
-    QCOMPARE(counts.size(), samples.size());
+    QCOMPARE(counts.size(), samples.size() * 2 - 1);
     const QList<QPointF> steps = window->BidSteps()->points();
     QVERIFY(steps.size() >= samples.size() * 2 - 1);
     for (int i = 0; i < samples.size(); ++i) {
-        QCOMPARE(counts[i], QPointF(Ms(samples[i].time), samples[i].bids));
+        QCOMPARE(counts[2 * i], QPointF(Ms(samples[i].time), samples[i].bids));
         QCOMPARE(steps[2 * i], QPointF(Ms(samples[i].time), MoneyToDouble(samples[i].highBid)));
-        if (i > 0)
+        if (i > 0) {
+            QCOMPARE(counts[2 * i - 1], QPointF(Ms(samples[i].time), samples[i - 1].bids));
             QCOMPARE(steps[2 * i - 1], QPointF(Ms(samples[i].time), MoneyToDouble(samples[i - 1].highBid)));
+        }
     }
+    // Few readings: each count is written at its point.
+    QVERIFY(window->BidCounts()->pointLabelsVisible());
     QCOMPARE(window->Table()->model()->rowCount(), samples.size());
 }
 
@@ -100,7 +103,7 @@ void TestPriceHistory::windowFollowsTheAuction()
     h.ctx().state.UpdateTicks = 1;
     h.window->Timer1()->start(20);
     QTRY_VERIFY_WITH_TIMEOUT(h.Cell(number, WatchListModel::TimeRemaining) != before, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->BidCounts()->points().size(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->BidCounts()->points().size(), 5, 5000);
     h.window->Timer1()->stop();
     samples = h.window->History()->Samples(number);
     QCOMPARE(samples.size(), 3);

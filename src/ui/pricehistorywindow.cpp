@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QLocale>
-#include <QScatterSeries>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -25,7 +24,7 @@
 namespace {
 
 // Above this many readings the bid counts are no longer written beside the points (they would overlap); the
-// table and the pointer's tip still give them.
+// count's own axis, the table and the pointer's tip still give them.
 constexpr int MaxCountLabels = 60;
 // The "now" marker moves on by itself while the window is open.
 constexpr int NowRefreshMs = 30'000;
@@ -114,7 +113,7 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     , m_bidAxis(new QValueAxis(m_chart))
     , m_countAxis(new QValueAxis(m_chart))
     , m_steps(new QLineSeries(m_chart))
-    , m_counts(new QScatterSeries(m_chart))
+    , m_counts(new QLineSeries(m_chart))
     , m_endLine(new QLineSeries(m_chart))
     , m_nowLine(new QLineSeries(m_chart))
     , m_table(new QTableView(this))
@@ -133,8 +132,10 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_steps->setName(QStringLiteral("High bid"));
     m_counts->setName(QStringLiteral("Bids"));
-    m_counts->setMarkerSize(7);
     m_counts->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    QPen countPen(QColor(0x80, 0x80, 0x80));
+    countPen.setWidth(1);
+    m_counts->setPen(countPen);
     m_counts->setPointLabelsClipping(false);
     m_endLine->setName(QStringLiteral("Ends"));
     m_nowLine->setName(QStringLiteral("Now"));
@@ -168,7 +169,7 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     }
     m_counts->attachAxis(m_timeAxis);
     m_counts->attachAxis(m_countAxis);
-    connect(m_counts, &QScatterSeries::hovered, this, [this](const QPointF& point, bool state) {
+    connect(m_counts, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
         if (!state) {
             QToolTip::hideText();
             return;
@@ -242,7 +243,7 @@ void PriceHistoryWindow::Reload()
     QList<QPointF> steps;
     QList<QPointF> counts;
     steps.reserve(m_samples.size() * 2 + 1);
-    counts.reserve(m_samples.size());
+    counts.reserve(m_samples.size() * 2);
     Money lowest = m_samples.first().highBid;
     Money highest = lowest;
     int mostBids = 0;
@@ -250,8 +251,10 @@ void PriceHistoryWindow::Reload()
         const HistorySample& s = m_samples[i];
         const qreal x = static_cast<qreal>(s.time.toMSecsSinceEpoch());
         const qreal y = MoneyToDouble(s.highBid);
-        if (i > 0)
+        if (i > 0) {
             steps.append(QPointF(x, steps.last().y()));
+            counts.append(QPointF(x, counts.last().y()));
+        }
         steps.append(QPointF(x, y));
         counts.append(QPointF(x, s.bids));
         lowest = qMin(lowest, s.highBid);
@@ -260,7 +263,10 @@ void PriceHistoryWindow::Reload()
     }
     m_steps->replace(steps);
     m_counts->replace(counts);
-    m_counts->setPointLabelsVisible(m_samples.size() <= MaxCountLabels);
+    // Each reading's count is written at its point while they fit; a long history keeps the axis and the table.
+    const bool few = m_samples.size() <= MaxCountLabels;
+    m_counts->setPointsVisible(few);
+    m_counts->setPointLabelsVisible(few);
 
     const QString symbol = CurrencyOf(last.site);
     // The axis writes its numbers through printf; a percent sign in a symbol would be read as a conversion.

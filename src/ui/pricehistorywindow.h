@@ -12,15 +12,14 @@ class QChartView;
 class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
-class QScatterSeries;
 class QTableView;
 class QTimer;
 class QValueAxis;
 class HistoryTableModel;
 
-// The Price History window of one auction: the high bid over time as steps with the bid count beside each
-// reading, the end time and (while it runs) the present marked, and the readings in a table. Not modal; it
-// follows the store while open.
+// The Price History window of one auction: the high bid and the bid count over time as steps (the count on its own
+// axis, and written at each reading while there are few), the end time and (while it runs) the present marked, and the
+// readings in a table. Not modal; it follows the store while open.
 class PriceHistoryWindow : public QWidget
 {
     Q_OBJECT
@@ -35,7 +34,7 @@ public:
 
     // For tests and the picture: the drawn series and the table.
     QLineSeries* BidSteps() const { return m_steps; }
-    QScatterSeries* BidCounts() const { return m_counts; }
+    QLineSeries* BidCounts() const { return m_counts; }
     QLineSeries* EndMarker() const { return m_endLine; }
     QLineSeries* NowMarker() const { return m_nowLine; }
     QTableView* Table() const { return m_table; }
@@ -57,7 +56,7 @@ private:
     QValueAxis* m_bidAxis;
     QValueAxis* m_countAxis;
     QLineSeries* m_steps;
-    QScatterSeries* m_counts;
+    QLineSeries* m_counts;
     QLineSeries* m_endLine;
     QLineSeries* m_nowLine;
     QTableView* m_table;

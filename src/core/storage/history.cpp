@@ -116,6 +116,8 @@ void HistoryStore::Finish()
 void HistoryStore::Close()
 {
     m_open = false;
+    m_lastQuery.reset();
+    m_insertQuery.reset();
     if (QSqlDatabase::contains(m_connection)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -235,16 +237,19 @@ std::optional<HistorySample> HistoryStore::LastSample(qint64 number)
         return std::nullopt;
     QString error;
     std::optional<HistorySample> last;
-    {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        q.prepare(QStringLiteral("SELECT ") + SampleColumns +
-                  QStringLiteral(" FROM samples WHERE item = ? ORDER BY time DESC, id DESC LIMIT 1"));
-        q.addBindValue(number);
-        if (!q.exec())
-            error = Describe(q.lastError());
-        else if (q.next())
-            last = SampleFromQuery(q);
+    if (!m_lastQuery) {
+        m_lastQuery = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        m_lastQuery->setForwardOnly(true);
+        m_lastQuery->prepare(QStringLiteral("SELECT ") + SampleColumns +
+                             QStringLiteral(" FROM samples WHERE item = ? ORDER BY time DESC, id DESC LIMIT 1"));
     }
+    QSqlQuery& q = *m_lastQuery;
+    q.bindValue(0, number);
+    if (!q.exec())
+        error = Describe(q.lastError());
+    else if (q.next())
+        last = SampleFromQuery(q);
+    q.finish();
     // The connection closes only once no query holds it.
     if (!error.isEmpty()) {
         Fail(error);
@@ -303,9 +308,12 @@ QString HistoryStore::WritePending()
         return Describe(db.lastError());
     QString error;
     {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO samples (") + SampleColumns +
-                  QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        if (!m_insertQuery) {
+            m_insertQuery = std::make_unique<QSqlQuery>(db);
+            m_insertQuery->prepare(QStringLiteral("INSERT INTO samples (") + SampleColumns +
+                                   QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        }
+        QSqlQuery& q = *m_insertQuery;
         for (const HistorySample& s : std::as_const(m_pending)) {
             q.bindValue(0, s.number);
             q.bindValue(1, s.site);
@@ -321,6 +329,7 @@ QString HistoryStore::WritePending()
                 break;
             }
         }
+        q.finish();
     }
     if (error.isEmpty() && !db.commit())
         error = Describe(db.lastError());

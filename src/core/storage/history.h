@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include "platform/regional.h"
@@ -43,6 +44,8 @@ constexpr int DefaultHistoryDays = 180;
 // bidding differs from the auction's last sample. Samples recorded while a pass is open are written together in
 // one transaction when it closes; outside a pass each is written at once. Any failure switches the store off for
 // the rest of the run (SwitchedOff, once); nothing is ever thrown at the caller.
+class QSqlQuery;
+
 class HistoryStore : public QObject
 {
     Q_OBJECT
@@ -106,6 +109,9 @@ private:
     QHash<qint64, HistorySample> m_last;
     // Auctions whose last sample was looked up in the store (some have none).
     QSet<qint64> m_known;
+    // Statements a pass runs for every row, prepared once per connection.
+    std::unique_ptr<QSqlQuery> m_lastQuery;
+    std::unique_ptr<QSqlQuery> m_insertQuery;
 };
 
 // Moves a wall-clock value (naive, as Clock gives it) to UTC through the local zone.
