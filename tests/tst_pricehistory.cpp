@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
+#include <QScatterSeries>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -43,7 +44,9 @@ void CheckSeries(PriceHistoryWindow* window, const QList<HistorySample>& samples
         }
     }
     // Few readings: each count is written at its point.
-    QVERIFY(window->BidCounts()->pointLabelsVisible());
+    QCOMPARE(window->CountLabels()->points().size(), samples.size());
+    QVERIFY(window->CountLabels()->pointLabelsVisible());
+    QCOMPARE(window->CountLabels()->points().last(), counts.last());
     QCOMPARE(window->Table()->model()->rowCount(), samples.size());
 }
 

@@ -7,8 +7,11 @@
 #include <QDateTimeAxis>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
+#include <QScatterSeries>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -114,6 +117,7 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     , m_countAxis(new QValueAxis(m_chart))
     , m_steps(new QLineSeries(m_chart))
     , m_counts(new QLineSeries(m_chart))
+    , m_countLabels(new QScatterSeries(m_chart))
     , m_endLine(new QLineSeries(m_chart))
     , m_nowLine(new QLineSeries(m_chart))
     , m_table(new QTableView(this))
@@ -123,7 +127,7 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     setObjectName(QStringLiteral("frmPriceHistory"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Price History - ") + NumberText(static_cast<double>(number)));
-    resize(720, 560);
+    resize(760, 620);
 
     m_empty->setObjectName(QStringLiteral("lblNoHistory"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -132,11 +136,14 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_steps->setName(QStringLiteral("High bid"));
     m_counts->setName(QStringLiteral("Bids"));
-    m_counts->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    m_countLabels->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    m_countLabels->setPointLabelsClipping(false);
+    m_countLabels->setMarkerSize(6);
+    m_countLabels->setColor(QColor(0x80, 0x80, 0x80));
+    m_countLabels->setBorderColor(QColor(0x80, 0x80, 0x80));
     QPen countPen(QColor(0x80, 0x80, 0x80));
     countPen.setWidth(1);
     m_counts->setPen(countPen);
-    m_counts->setPointLabelsClipping(false);
     m_endLine->setName(QStringLiteral("Ends"));
     m_nowLine->setName(QStringLiteral("Now"));
     QPen endPen(QColor(0xc0, 0x20, 0x20));
@@ -152,9 +159,11 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     m_steps->setPen(stepPen);
 
     for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_steps), static_cast<QAbstractSeries*>(m_counts),
+                                    static_cast<QAbstractSeries*>(m_countLabels),
                                     static_cast<QAbstractSeries*>(m_endLine), static_cast<QAbstractSeries*>(m_nowLine)})
         m_chart->addSeries(series);
-    m_timeAxis->setFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
+    for (QLegendMarker* marker : m_chart->legend()->markers(m_countLabels))
+        marker->setVisible(false);
     m_timeAxis->setTickCount(5);
     m_bidAxis->setTitleText(QStringLiteral("High bid"));
     m_countAxis->setTitleText(QStringLiteral("Bids"));
@@ -169,6 +178,8 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     }
     m_counts->attachAxis(m_timeAxis);
     m_counts->attachAxis(m_countAxis);
+    m_countLabels->attachAxis(m_timeAxis);
+    m_countLabels->attachAxis(m_countAxis);
     connect(m_counts, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
         if (!state) {
             QToolTip::hideText();
@@ -179,6 +190,7 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
                                                QString::number(static_cast<int>(point.y())) + QStringLiteral(" bids"));
     });
     m_chartView->setObjectName(QStringLiteral("chtHistory"));
+    m_chartView->setMinimumHeight(280);
     m_chartView->setRenderHint(QPainter::Antialiasing);
 
     m_table->setObjectName(QStringLiteral("tblSamples"));
@@ -188,13 +200,23 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Widths from a written time and amount rather than from the contents: a long history has thousands of rows.
+    const int timeWidth =
+        fontMetrics().horizontalAdvance(FormatGeneralDate(QDateTime(QDate(2026, 12, 30), QTime(23, 59, 59), Qt::UTC))) +
+        16;
+    m_table->setColumnWidth(HistoryTableModel::Time, timeWidth);
+    m_table->setColumnWidth(HistoryTableModel::HighBid,
+                            fontMetrics().horizontalAdvance(QStringLiteral("$99,999.99")) + 16);
+    m_table->setColumnWidth(HistoryTableModel::Bids, fontMetrics().horizontalAdvance(QStringLiteral("Bids")) + 24);
+    m_table->setColumnWidth(HistoryTableModel::Ends, timeWidth);
     m_table->setAccessibleName(QStringLiteral("Readings"));
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(m_chartView);
     splitter->addWidget(m_table);
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({420, 160});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_empty);
     layout->addWidget(splitter, 1);
@@ -230,6 +252,7 @@ void PriceHistoryWindow::Reload()
     if (!any) {
         m_steps->clear();
         m_counts->clear();
+        m_countLabels->clear();
         m_endLine->clear();
         m_nowLine->clear();
         return;
@@ -264,9 +287,13 @@ void PriceHistoryWindow::Reload()
     m_steps->replace(steps);
     m_counts->replace(counts);
     // Each reading's count is written at its point while they fit; a long history keeps the axis and the table.
-    const bool few = m_samples.size() <= MaxCountLabels;
-    m_counts->setPointsVisible(few);
-    m_counts->setPointLabelsVisible(few);
+    QList<QPointF> readings;
+    if (m_samples.size() <= MaxCountLabels) {
+        for (const HistorySample& s : std::as_const(m_samples))
+            readings.append(QPointF(static_cast<qreal>(s.time.toMSecsSinceEpoch()), s.bids));
+    }
+    m_countLabels->replace(readings);
+    m_countLabels->setPointLabelsVisible(!readings.isEmpty());
 
     const QString symbol = CurrencyOf(last.site);
     // The axis writes its numbers through printf; a percent sign in a symbol would be read as a conversion.
@@ -277,7 +304,9 @@ void PriceHistoryWindow::Reload()
     const qreal high = MoneyToDouble(highest);
     const qreal margin = qMax<qreal>((high - low) * 0.1, qMax<qreal>(high * 0.05, 1.0));
     m_bidAxis->setRange(qMax<qreal>(0.0, low - margin), high + margin);
+    m_bidAxis->applyNiceNumbers();
     m_countAxis->setRange(0, qMax(mostBids + 1, 4));
+    m_countAxis->applyNiceNumbers();
     UpdateMarkers();
 }
 
@@ -320,8 +349,21 @@ void PriceHistoryWindow::UpdateMarkers()
         m_nowLine->append(x, bottom);
         m_nowLine->append(x, top);
     }
+    // A marker that is not drawn has no place in the legend either.
+    for (QLegendMarker* marker : m_chart->legend()->markers(m_nowLine))
+        marker->setVisible(running);
+    for (QLegendMarker* marker : m_chart->legend()->markers(m_endLine))
+        marker->setVisible(last.ends.isValid());
 
     const QDateTime left = first.time;
     const qint64 span = qMax<qint64>(left.secsTo(right), 60);
     m_timeAxis->setRange(left.addSecs(-span / 20), right.addSecs(span / 20));
+    // Within a few hours the date says nothing and the seconds matter.
+    QString format = QLocale().dateTimeFormat(QLocale::ShortFormat);
+    if (span < 3 * 3600) {
+        format = QLocale().timeFormat(QLocale::ShortFormat);
+        if (!format.contains(u's'))
+            format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+    }
+    m_timeAxis->setFormat(format);
 }

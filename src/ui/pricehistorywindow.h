@@ -12,6 +12,7 @@ class QChartView;
 class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
+class QScatterSeries;
 class QTableView;
 class QTimer;
 class QValueAxis;
@@ -35,6 +36,8 @@ public:
     // For tests and the picture: the drawn series and the table.
     QLineSeries* BidSteps() const { return m_steps; }
     QLineSeries* BidCounts() const { return m_counts; }
+    // The readings' counts written at their points; empty for a long history.
+    QScatterSeries* CountLabels() const { return m_countLabels; }
     QLineSeries* EndMarker() const { return m_endLine; }
     QLineSeries* NowMarker() const { return m_nowLine; }
     QTableView* Table() const { return m_table; }
@@ -57,6 +60,7 @@ private:
     QValueAxis* m_countAxis;
     QLineSeries* m_steps;
     QLineSeries* m_counts;
+    QScatterSeries* m_countLabels;
     QLineSeries* m_endLine;
     QLineSeries* m_nowLine;
     QTableView* m_table;

@@ -488,6 +488,8 @@ QString HistoryOffText(const QString& reason)
 void StartHistory(AppContext& ctx, HistoryStore& store)
 {
     ctx.history = &store;
+    // A second start of the same store (a reload) reports through one connection only.
+    QObject::disconnect(&store, &HistoryStore::SwitchedOff, nullptr, nullptr);
     QObject::connect(&store, &HistoryStore::SwitchedOff, &store, [&ctx, &store](const QString& reason) {
         SetStatus(ctx, HistoryOffText(reason));
         LogError(ctx, 0, HistoryOffText(reason), QStringLiteral("History"), store.Path());
