@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+
 #include "benchtable.h"
 #include "core/commands/commands.h"
 #include "core/state/services.h"
@@ -20,7 +22,16 @@
 namespace {
 
 constexpr qint64 FirstNumber = 130000000000;
-constexpr int Rounds = 9;
+constexpr int Rounds = 15;
+
+// Processor time of the whole process (the in-process site included), which the machine's other load does not
+// stretch the way it stretches the wall clock.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 QByteArray Ms(double ms)
 {
@@ -44,25 +55,29 @@ void UpdateAllWithHistory()
     QTemporaryDir folder;
     QList<double> with;
     QList<double> without;
+    QList<double> withCpu;
+    QList<double> withoutCpu;
     int samples = 0;
     for (int round = 0; round < Rounds; ++round) {
         // A new store each round, so that every row gives its first sample. The two passes take turns at going
         // first, so that neither gains from what the other warmed.
         HistoryStore store;
         store.Open(folder.filePath(QStringLiteral("History%1.sqlite").arg(round)));
-        const auto pass = [&](HistoryStore* history, QList<double>& times) {
+        const auto pass = [&](HistoryStore* history, QList<double>& times, QList<double>& cpu) {
             ctx.history = history;
             QElapsedTimer timer;
             timer.start();
+            const double cpuStart = CpuMs();
             UpdateAllItems(ctx);
+            cpu.append(CpuMs() - cpuStart);
             times.append(timer.nsecsElapsed() / 1e6);
         };
         if (round % 2 == 0) {
-            pass(&store, with);
-            pass(nullptr, without);
+            pass(&store, with, withCpu);
+            pass(nullptr, without, withoutCpu);
         } else {
-            pass(nullptr, without);
-            pass(&store, with);
+            pass(nullptr, without, withoutCpu);
+            pass(&store, with, withCpu);
         }
         samples = 0;
         for (int i = 0; i < 100; ++i)
@@ -75,7 +90,36 @@ void UpdateAllWithHistory()
     const double b = Median(without);
     TableRow("Update All Items, 100 rows, each row's first sample kept", Ms(a).constData(),
              ("the same pass without history: " + Ms(b)).constData(),
-             (QByteArray::number((a / b - 1) * 100, 'f', 1) + " % slower").constData());
+             QString::asprintf("%+.1f %%", (a / b - 1) * 100).toUtf8().constData());
+    const double c = Median(withCpu);
+    const double d = Median(withoutCpu);
+    TableRow("the same, processor time", Ms(c).constData(), ("without history: " + Ms(d)).constData(),
+             QString::asprintf("%+.1f %%", (c / d - 1) * 100).toUtf8().constData());
+
+    // The store's own share: 100 first samples kept and written in one transaction, without the pass around them.
+    QList<double> alone;
+    for (int round = 0; round < Rounds; ++round) {
+        HistoryStore store;
+        store.Open(folder.filePath(QStringLiteral("Alone%1.sqlite").arg(round)));
+        const QDateTime now = WallToUtc(h.clock.Now());
+        QElapsedTimer timer;
+        timer.start();
+        store.BeginPass();
+        for (int i = 0; i < 100; ++i) {
+            HistorySample s;
+            s.number = FirstNumber + i;
+            s.site = QStringLiteral("US");
+            s.time = now;
+            s.highBid = Money(10 + i) * MoneyUnit;
+            s.bids = i % 5;
+            s.ends = now.addSecs(3 * 3600 + 97 * i);
+            s.title = QStringLiteral("Lot");
+            store.Record(s);
+        }
+        store.EndPass();
+        alone.append(timer.nsecsElapsed() / 1e6);
+    }
+    TableRow("the store alone: 100 first samples in one transaction", Ms(Median(alone)).constData());
 }
 
 void OpenLongHistory()

@@ -488,9 +488,13 @@ QString HistoryOffText(const QString& reason)
 void StartHistory(AppContext& ctx, HistoryStore& store)
 {
     ctx.history = &store;
-    // A second start of the same store (a reload) reports through one connection only.
-    QObject::disconnect(&store, &HistoryStore::SwitchedOff, nullptr, nullptr);
-    QObject::connect(&store, &HistoryStore::SwitchedOff, &store, [&ctx, &store](const QString& reason) {
+    // The report hangs on a child of the store, so that a second start of the same store (a reload) replaces it
+    // rather than reporting twice.
+    const QString reporterName = QStringLiteral("talvonHistoryReporter");
+    delete store.findChild<QObject*>(reporterName, Qt::FindDirectChildrenOnly);
+    auto* reporter = new QObject(&store);
+    reporter->setObjectName(reporterName);
+    QObject::connect(&store, &HistoryStore::SwitchedOff, reporter, [&ctx, &store](const QString& reason) {
         SetStatus(ctx, HistoryOffText(reason));
         LogError(ctx, 0, HistoryOffText(reason), QStringLiteral("History"), store.Path());
     });
