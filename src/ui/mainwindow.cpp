@@ -193,7 +193,12 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     };
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The store reports through this window's context; it finishes while both are still whole.
+    m_history->Finish();
+    m_ctx.history = nullptr;
+}
 
 bool MainWindow::Load()
 {
