@@ -180,7 +180,7 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     m_counts->attachAxis(m_countAxis);
     m_countLabels->attachAxis(m_timeAxis);
     m_countLabels->attachAxis(m_countAxis);
-    connect(m_counts, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
+    connect(m_counts, &QLineSeries::hovered, this, [](const QPointF& point, bool state) {
         if (!state) {
             QToolTip::hideText();
             return;
