@@ -76,7 +76,8 @@ void TestCommands::menuOpensOnRightButtonOnly()
     for (QAction* action : h.window->PopupMenu()->actions())
         captions.append(action->isSeparator() ? u"-"_s : action->text());
     QCOMPARE(captions, (QStringList{u"Group Manager"_s, u"Add Item"_s, u"Remove Item"_s, u"-"_s, u"Update All  Items"_s,
-                                    u"Options"_s, u"Add Seller Items"_s}));
+                                    u"Options"_s, u"Add Seller Items"_s, u"-"_s, u"Price History"_s, u"Export…"_s,
+                                    u"Import…"_s}));
 
     h.window->show();
     QWidget* viewport = h.window->ListView()->viewport();

@@ -47,6 +47,13 @@ std::optional<QString> Prompts::OpenFile(const QString& title, const QString& fo
     return m_files.isEmpty() ? ShowOpenFile(title, folder, filter) : m_files.dequeue();
 }
 
+std::optional<QString> Prompts::SaveFile(const QString& title, const QString& folder, const QString& filter)
+{
+    m_asked.append(title + u'|' + folder);
+    m_icons.append(Icon::None);
+    return m_files.isEmpty() ? ShowSaveFile(title, folder, filter) : m_files.dequeue();
+}
+
 void Prompts::SetNextAnswer(Answer answer)
 {
     m_answers.enqueue(answer);
@@ -78,6 +85,11 @@ std::optional<QString> Prompts::ShowInput(const QString&, const QString&, const 
 }
 
 std::optional<QString> Prompts::ShowOpenFile(const QString&, const QString&, const QString&)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> Prompts::ShowSaveFile(const QString&, const QString&, const QString&)
 {
     return std::nullopt;
 }

@@ -31,6 +31,8 @@ public:
                                  std::optional<QPoint> topLeft = std::nullopt);
     // The file chosen, or no value when cancelled.
     std::optional<QString> OpenFile(const QString& title, const QString& folder, const QString& filter);
+    // The file to write, or no value when cancelled; the queued file names answer it too.
+    std::optional<QString> SaveFile(const QString& title, const QString& folder, const QString& filter);
 
     void SetNextAnswer(Answer answer);
     void SetNextInput(std::optional<QString> text);
@@ -49,6 +51,7 @@ protected:
     virtual std::optional<QString> ShowInput(const QString& prompt, const QString& title, const QString& defaultText,
                                              std::optional<QPoint> topLeft);
     virtual std::optional<QString> ShowOpenFile(const QString& title, const QString& folder, const QString& filter);
+    virtual std::optional<QString> ShowSaveFile(const QString& title, const QString& folder, const QString& filter);
 
 private:
     QQueue<Answer> m_answers;

@@ -45,6 +45,9 @@
 #include "platform/twips.h"
 #include "ui/widgetprompts.h"
 #include "ui/groupmanagerwindow.h"
+#include "ui/pricehistorywindow.h"
+#include "core/commands/csvtransfer.h"
+#include "core/storage/history.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/settings.h"
 
@@ -113,6 +116,7 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     , m_timer2(new QTimer(this))
     , m_clockTimer(new QTimer(this))
     , m_menu(new QMenu(QStringLiteral("MENU"), this))
+    , m_history(new HistoryStore(this))
 {
     static_cast<Services&>(m_ctx) = services;
     m_ctx.clock = Provide(services.clock, m_ownClock, [] { return std::make_unique<Clock>(); });
@@ -211,7 +215,12 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     };
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The store reports through this window's context; it finishes while both are still whole.
+    m_history->Finish();
+    m_ctx.history = nullptr;
+}
 
 bool MainWindow::Load()
 {
@@ -294,6 +303,7 @@ void MainWindow::StartMonitoring()
     // A close during the load (the window manager, a signal) ends the start here.
     if (st.Closing)
         return;
+    StartHistory(m_ctx, *m_history);
 
     m_panels[0]->setText(QStringLiteral("Ready"));
     m_timer1->start();
@@ -303,11 +313,17 @@ void MainWindow::StartMonitoring()
     st.StartingUp = false;
     show();
     OnTick();
+    // The start's tick clears the status text: what the user must know about this run is told after it.
+    QStringList notices;
     if (!m_clipboardNotice.isEmpty() && !m_clipboardNoticeShown) {
         m_clipboardNoticeShown = true;
-        SetStatus(m_ctx, m_clipboardNotice);
+        notices.append(m_clipboardNotice);
         m_panels[0]->setToolTip(m_clipboardNotice);
     }
+    if (!m_history->Enabled() && !st.Closing)
+        notices.append(HistoryOffText(m_history->OffReason()));
+    if (!notices.isEmpty())
+        SetStatus(m_ctx, notices.join(u"  "));
 }
 
 void MainWindow::OnTick()
@@ -365,6 +381,12 @@ void MainWindow::Shutdown()
         m_groups->close();
     if (m_options)
         m_options->close();
+    for (const QPointer<PriceHistoryWindow>& window : std::as_const(m_historyWindows)) {
+        if (window)
+            window->close();
+    }
+    // What an interrupted pass had read is kept; the process ends without running destructors.
+    m_history->Finish();
     m_clipboard->EndClipboardViewer();
     m_timer1->stop();
     m_timer2->stop();
@@ -619,6 +641,11 @@ void MainWindow::BuildMenu()
     add("mnuUpdate", QStringLiteral("Update All  Items"), &MainWindow::UpdateAllCommand, QKeySequence(Qt::Key_F5));
     add("mnuOpt", QStringLiteral("Options"), &MainWindow::OptionsCommand);
     add("mnuAddSeller", QStringLiteral("Add Seller Items"), &MainWindow::AddSellerCommand);
+    m_menu->addSeparator()->setObjectName(QStringLiteral("mnuSep2"));
+    add("mnuHistory", QStringLiteral("Price History"), &MainWindow::PriceHistoryCommand,
+        QKeySequence(Qt::CTRL | Qt::Key_H));
+    add("mnuExport", QStringLiteral("Export…"), &MainWindow::ExportCommand);
+    add("mnuImport", QStringLiteral("Import…"), &MainWindow::ImportCommand);
 }
 
 void MainWindow::SetUpKeysAndNames()
@@ -806,6 +833,46 @@ void MainWindow::OptionsCommand()
 void MainWindow::AddSellerCommand()
 {
     AddSellerItems(m_ctx);
+}
+
+void MainWindow::PriceHistoryCommand()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const auto number = static_cast<qint64>(LeadingNumber(m_model->Text(row, WatchListModel::ItemNumber)));
+    if (number <= 0)
+        return;
+    if (PriceHistoryWindow* open = PriceHistory(number)) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    m_historyWindows.removeAll(nullptr);
+    auto* window = new PriceHistoryWindow(m_ctx, number, this);
+    m_historyWindows.append(window);
+    window->show();
+}
+
+PriceHistoryWindow* MainWindow::PriceHistory(qint64 number) const
+{
+    for (const QPointer<PriceHistoryWindow>& window : m_historyWindows) {
+        if (window && window->Number() == number)
+            return window;
+    }
+    return nullptr;
+}
+
+void MainWindow::ExportCommand()
+{
+    ::ExportCommand(m_ctx);
+}
+
+void MainWindow::ImportCommand()
+{
+    if (m_ctx.state.Busy)
+        return;
+    ::ImportCommand(m_ctx);
 }
 
 void MainWindow::OpenSelectedItem()

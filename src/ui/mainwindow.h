@@ -22,7 +22,9 @@ class AboutWindow;
 class AddAuctionWindow;
 class ClipboardWatcher;
 class GroupManagerWindow;
+class HistoryStore;
 class OptionsWindow;
+class PriceHistoryWindow;
 
 // Talvon1, the main window: the watch list LV1, the status bar SB1, the tick Timer1, the minute timer
 // Timer2 and the pop-up menu. It wires the pieces; the routines live in the subsystem folders.
@@ -58,6 +60,13 @@ public:
     void UpdateAllCommand();
     void OptionsCommand();
     void AddSellerCommand();
+    // "Price History" of the selected row; "Export…" and "Import…" of the open group.
+    void PriceHistoryCommand();
+    void ExportCommand();
+    void ImportCommand();
+    // The Price History window open for the auction, if any.
+    PriceHistoryWindow* PriceHistory(qint64 number) const;
+    HistoryStore* History() const { return m_history; }
     // Opens the selected row's item page in the browser.
     void OpenSelectedItem();
     AddAuctionWindow* AddItemWindow() const;
@@ -155,6 +164,8 @@ private:
     bool m_optionsOpening = false;
     QPointer<CountryWindow> m_country;
     QPointer<AboutWindow> m_about;
+    HistoryStore* m_history;
+    QList<QPointer<PriceHistoryWindow>> m_historyWindows;
     Notifier* m_notifier = nullptr;
     std::unique_ptr<Notifier> m_alertNotifier;
     std::function<void()> m_attention;

@@ -92,3 +92,11 @@ std::optional<QString> WidgetPrompts::ShowOpenFile(const QString& title, const Q
         return std::nullopt;
     return path;
 }
+
+std::optional<QString> WidgetPrompts::ShowSaveFile(const QString& title, const QString& folder, const QString& filter)
+{
+    const QString path = QFileDialog::getSaveFileName(Owner(m_parent), title, folder, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}

@@ -27,6 +27,7 @@ protected:
     std::optional<QString> ShowInput(const QString& prompt, const QString& title, const QString& defaultText,
                                      std::optional<QPoint> topLeft) override;
     std::optional<QString> ShowOpenFile(const QString& title, const QString& folder, const QString& filter) override;
+    std::optional<QString> ShowSaveFile(const QString& title, const QString& folder, const QString& filter) override;
 
 private:
     QWidget* m_parent;

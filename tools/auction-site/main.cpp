@@ -76,8 +76,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption delayOption(u"delay-ms"_s, u"Duration of the slow and trickle faults."_s, u"ms"_s,
                                          u"4000"_s);
     const QCommandLineOption versionOption(u"latest-version"_s, u"Version the update page announces."_s, u"x.y.z"_s);
-    const QCommandLineOption listOption(u"list"_s, u"Print the auctions as number, title and seconds until the end, "
-                                                   "tab-separated, and exit."_s);
+    const QCommandLineOption listOption(u"list"_s, u"Print the auctions as number, title, seconds until the end and "
+                                                   "bids still to come, tab-separated, and exit."_s);
     parser.addOptions({portOption, seedOption, countOption, scaleOption, offsetOption, faultOption, itemFaultOption,
                        pathFaultOption, delayOption, versionOption, listOption});
     parser.process(app);
@@ -136,7 +136,8 @@ int main(int argc, char* argv[])
         QTextStream out(stdout);
         const QDateTime now = site.now();
         for (const Auction& a : site.auctions())
-            out << a.number << '\t' << a.title << '\t' << now.secsTo(a.end) << '\n';
+            out << a.number << '\t' << a.title << '\t' << now.secsTo(a.end) << '\t'
+                << a.bidTimes.size() - BidsAt(a, now) << '\n';
         return 0;
     }
 

@@ -19,6 +19,7 @@
 #include "platform/fetcher.h"
 #include "platform/pause.h"
 #include "core/storage/groupstore.h"
+#include "core/storage/history.h"
 #include "core/storage/settings.h"
 
 namespace {
@@ -198,6 +199,7 @@ void UpdateAll(AppContext& ctx)
     if (list.RowCount() == 0 || st.ListWork > 0)
         return;
     const ListWorkScope work(ctx);
+    const HistoryPass history(ctx);
     st.Busy = true;
     st.UpdatingAll = true;
     SetStatus(ctx, QStringLiteral("Updating list from internet..."));

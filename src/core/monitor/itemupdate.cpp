@@ -11,6 +11,7 @@
 #include "core/pages/pagereader.h"
 #include "core/state/timeleft.h"
 #include "platform/fetcher.h"
+#include "core/storage/history.h"
 #include "core/storage/settings.h"
 #include "platform/logging.h"
 #include "platform/notifier.h"
@@ -265,6 +266,7 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
             list.SetText(row, Col::Ends, TextEnded);
         else if (page.endTime)
             list.SetText(row, Col::Ends, *page.endTime);
+        RecordHistory(ctx, number, page, list.Text(row, Col::Ends) == TextEnded);
     }
     NoteTitle(ctx, titleRead);
     return Finish(ctx, false);

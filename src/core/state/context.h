@@ -8,6 +8,7 @@
 
 class Clipboard;
 class Clock;
+class HistoryStore;
 class Launcher;
 class Notifier;
 class PageFetcher;
@@ -45,4 +46,6 @@ struct AppContext : Services
     // Keeps the open group's file in step with the list: made on first use (SaveWatch::For) as a child of the
     // list model, which owns it.
     QPointer<SaveWatch> saveWatch;
+    // The price history store; none, or switched off, when history is not kept.
+    HistoryStore* history = nullptr;
 };

@@ -1,0 +1,516 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <QVariant>
+
+#include "core/pages/pagereader.h"
+#include "core/state/context.h"
+#include "core/state/services.h"
+#include "core/state/watchlistmodel.h"
+#include "core/storage/groupfile.h"
+#include "core/storage/settings.h"
+#include "core/storage/storagefiles.h"
+#include "platform/clock.h"
+#include "platform/logging.h"
+
+namespace {
+
+// Another program's lock is waited for this long before the store gives up, so a locked store never holds up
+// the watch noticeably.
+constexpr int BusyTimeoutMs = 250;
+constexpr qint64 MaxGroupFileBytes = 8 * 1024 * 1024;
+
+// Schema 1. Times are whole seconds since 1970 UTC; amounts are ten-thousandths of the site's currency.
+const char* const SchemaStatements[] = {
+    "CREATE TABLE samples ("
+    " id INTEGER PRIMARY KEY,"
+    " item INTEGER NOT NULL,"
+    " site TEXT NOT NULL,"
+    " time INTEGER NOT NULL,"
+    " high_bid INTEGER NOT NULL,"
+    " bids INTEGER NOT NULL,"
+    " ends INTEGER,"
+    " title TEXT NOT NULL,"
+    " final INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX samples_by_item ON samples (item, time)",
+};
+
+const QString SampleColumns = QStringLiteral("item, site, time, high_bid, bids, ends, title, final");
+
+int ConnectionSerial = 0;
+
+// SQLite's primary result code: the low byte of the (possibly extended) code Qt reports.
+int PrimaryCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+bool IsDamage(const QSqlError& error)
+{
+    constexpr int Corrupt = 11;
+    constexpr int NotADatabase = 26;
+    const int code = PrimaryCode(error);
+    return code == Corrupt || code == NotADatabase;
+}
+
+QString Describe(const QSqlError& error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+HistorySample SampleFromQuery(const QSqlQuery& q)
+{
+    HistorySample s;
+    s.number = q.value(0).toLongLong();
+    s.site = q.value(1).toString();
+    s.time = QDateTime::fromSecsSinceEpoch(q.value(2).toLongLong(), QTimeZone::utc());
+    s.highBid = q.value(3).toLongLong();
+    s.bids = q.value(4).toInt();
+    if (!q.value(5).isNull())
+        s.ends = QDateTime::fromSecsSinceEpoch(q.value(5).toLongLong(), QTimeZone::utc());
+    s.title = q.value(6).toString();
+    s.final = q.value(7).toInt() != 0;
+    return s;
+}
+
+// Moves the damaged store and its journal files aside, replacing an older copy.
+void MoveAside(const QString& path)
+{
+    const QString kept = path + QStringLiteral(".damaged");
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(kept + suffix);
+        if (QFile::exists(path + suffix) && !QFile::rename(path + suffix, kept + suffix))
+            QFile::remove(path + suffix);
+    }
+    qCWarning(lcStorage) << "the price history store was damaged; kept as" << kept;
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(QObject* parent)
+    : QObject(parent)
+    , m_connection(QStringLiteral("talvon-history-%1").arg(++ConnectionSerial))
+{
+}
+
+HistoryStore::~HistoryStore()
+{
+    Finish();
+}
+
+void HistoryStore::Finish()
+{
+    if (m_open && !m_pending.isEmpty())
+        Flush();
+    Close();
+}
+
+void HistoryStore::Close()
+{
+    m_open = false;
+    m_lastQuery.reset();
+    m_insertQuery.reset();
+    if (QSqlDatabase::contains(m_connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool HistoryStore::Open(const QString& path)
+{
+    Close();
+    m_path = path;
+    m_failed = false;
+    m_movedAside = false;
+    m_offReason.clear();
+    m_pending.clear();
+    m_last.clear();
+    m_known.clear();
+    QString reason;
+    bool damaged = false;
+    if (!OpenConnection(&reason, &damaged) && damaged) {
+        Close();
+        MoveAside(path);
+        m_movedAside = true;
+        damaged = false;
+        OpenConnection(&reason, &damaged);
+    }
+    if (!m_open) {
+        Close();
+        Fail(reason);
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::OpenConnection(QString* reason, bool* damaged)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open()) {
+        *reason = Describe(db.lastError());
+        *damaged = IsDamage(db.lastError());
+        return false;
+    }
+    QSqlQuery q(db);
+    const auto run = [&](const QString& statement) {
+        if (q.exec(statement))
+            return true;
+        *reason = Describe(q.lastError());
+        *damaged = IsDamage(q.lastError());
+        return false;
+    };
+    // The check reads every page, so a cut or scribbled file is found here rather than half-way through a pass.
+    if (!run(QStringLiteral("PRAGMA quick_check")))
+        return false;
+    if (q.next() && q.value(0).toString() != QStringLiteral("ok")) {
+        *reason = QStringLiteral("damaged: ") + q.value(0).toString();
+        *damaged = true;
+        return false;
+    }
+    if (!run(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return false;
+    if (!q.next() || q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+        *reason = QStringLiteral("the write-ahead journal cannot be used");
+        return false;
+    }
+    // Write-ahead with normal syncing: a killed process loses nothing committed, a lost power at most the last
+    // pass, and the file always opens.
+    if (!run(QStringLiteral("PRAGMA synchronous=NORMAL")) || !run(QStringLiteral("PRAGMA user_version")))
+        return false;
+    const int version = q.next() ? q.value(0).toInt() : 0;
+    if (version > SchemaVersion) {
+        *reason = QStringLiteral("the store was written by a newer version of Talvon");
+        return false;
+    }
+    if (version == 0) {
+        if (!db.transaction()) {
+            *reason = Describe(db.lastError());
+            return false;
+        }
+        for (const char* statement : SchemaStatements) {
+            if (!run(QString::fromLatin1(statement))) {
+                db.rollback();
+                return false;
+            }
+        }
+        if (!run(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion)) || !db.commit()) {
+            if (reason->isEmpty())
+                *reason = Describe(db.lastError());
+            db.rollback();
+            return false;
+        }
+    }
+    m_open = true;
+    return true;
+}
+
+void HistoryStore::Fail(const QString& reason)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_offReason = reason;
+    m_pending.clear();
+    Close();
+    qCWarning(lcStorage) << "price history is off for this run:" << reason;
+    emit SwitchedOff(reason);
+}
+
+std::optional<HistorySample> HistoryStore::LastSample(qint64 number)
+{
+    if (const auto it = m_last.constFind(number); it != m_last.constEnd())
+        return *it;
+    if (m_known.contains(number))
+        return std::nullopt;
+    QString error;
+    std::optional<HistorySample> last;
+    if (!m_lastQuery) {
+        m_lastQuery = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        m_lastQuery->setForwardOnly(true);
+        m_lastQuery->prepare(QStringLiteral("SELECT ") + SampleColumns +
+                             QStringLiteral(" FROM samples WHERE item = ? ORDER BY time DESC, id DESC LIMIT 1"));
+    }
+    QSqlQuery& q = *m_lastQuery;
+    q.bindValue(0, number);
+    if (!q.exec())
+        error = Describe(q.lastError());
+    else if (q.next())
+        last = SampleFromQuery(q);
+    q.finish();
+    // The connection closes only once no query holds it.
+    if (!error.isEmpty()) {
+        Fail(error);
+        return std::nullopt;
+    }
+    m_known.insert(number);
+    if (last)
+        m_last.insert(number, *last);
+    return last;
+}
+
+bool HistoryStore::Record(const HistorySample& sample)
+{
+    if (!m_open)
+        return false;
+    const auto last = LastSample(sample.number);
+    if (!m_open || (last && last->SameBidding(sample)))
+        return false;
+    m_last.insert(sample.number, sample);
+    m_known.insert(sample.number);
+    m_pending.append(sample);
+    if (m_passDepth == 0 && !Flush())
+        return false;
+    emit SampleAdded(sample.number);
+    return true;
+}
+
+void HistoryStore::BeginPass()
+{
+    ++m_passDepth;
+}
+
+void HistoryStore::EndPass()
+{
+    if (m_passDepth > 0 && --m_passDepth == 0 && m_open)
+        Flush();
+}
+
+bool HistoryStore::Flush()
+{
+    if (m_pending.isEmpty())
+        return true;
+    const QString error = WritePending();
+    if (!error.isEmpty()) {
+        Fail(error);
+        return false;
+    }
+    m_pending.clear();
+    return true;
+}
+
+QString HistoryStore::WritePending()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return Describe(db.lastError());
+    QString error;
+    {
+        if (!m_insertQuery) {
+            m_insertQuery = std::make_unique<QSqlQuery>(db);
+            m_insertQuery->prepare(QStringLiteral("INSERT INTO samples (") + SampleColumns +
+                                   QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        }
+        QSqlQuery& q = *m_insertQuery;
+        for (const HistorySample& s : std::as_const(m_pending)) {
+            q.bindValue(0, s.number);
+            q.bindValue(1, s.site);
+            q.bindValue(2, s.time.toSecsSinceEpoch());
+            q.bindValue(3, s.highBid);
+            q.bindValue(4, s.bids);
+            q.bindValue(5, s.ends.isValid() ? QVariant(s.ends.toSecsSinceEpoch())
+                                            : QVariant(QMetaType::fromType<qint64>()));
+            q.bindValue(6, s.title);
+            q.bindValue(7, s.final ? 1 : 0);
+            if (!q.exec()) {
+                error = Describe(q.lastError());
+                break;
+            }
+        }
+        q.finish();
+    }
+    if (error.isEmpty() && !db.commit())
+        error = Describe(db.lastError());
+    if (!error.isEmpty())
+        db.rollback();
+    return error;
+}
+
+QList<HistorySample> HistoryStore::Samples(qint64 number) const
+{
+    QList<HistorySample> result;
+    if (!m_open)
+        return result;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ") + SampleColumns +
+              QStringLiteral(" FROM samples WHERE item = ? ORDER BY time, id"));
+    q.addBindValue(number);
+    if (q.exec()) {
+        while (q.next())
+            result.append(SampleFromQuery(q));
+    }
+    for (const HistorySample& s : m_pending) {
+        if (s.number == number)
+            result.append(s);
+    }
+    return result;
+}
+
+int HistoryStore::Prune(const QSet<qint64>& listed, const QDateTime& nowUtc, int keepDays)
+{
+    if (!m_open)
+        return 0;
+    QList<qint64> stale;
+    const QString error = DeleteStale(listed, nowUtc.addDays(-keepDays).toSecsSinceEpoch(), &stale);
+    if (!error.isEmpty()) {
+        Fail(error);
+        return 0;
+    }
+    for (const qint64 item : std::as_const(stale)) {
+        m_last.remove(item);
+        m_known.remove(item);
+    }
+    return static_cast<int>(stale.size());
+}
+
+QString HistoryStore::DeleteStale(const QSet<qint64>& listed, qint64 cutoff, QList<qint64>* stale)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    {
+        QSqlQuery q(db);
+        // The stale auctions are chosen here and checked against the listed ones in memory: there are few of both.
+        q.prepare(QStringLiteral("SELECT item FROM samples GROUP BY item HAVING MAX(time) < ?"));
+        q.addBindValue(cutoff);
+        if (!q.exec())
+            return Describe(q.lastError());
+        while (q.next()) {
+            const qint64 item = q.value(0).toLongLong();
+            if (!listed.contains(item))
+                stale->append(item);
+        }
+    }
+    if (stale->isEmpty())
+        return QString();
+    if (!db.transaction())
+        return Describe(db.lastError());
+    QString error;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM samples WHERE item = ?"));
+        for (const qint64 item : std::as_const(*stale)) {
+            q.bindValue(0, item);
+            if (!q.exec()) {
+                error = Describe(q.lastError());
+                break;
+            }
+        }
+    }
+    if (error.isEmpty() && !db.commit())
+        error = Describe(db.lastError());
+    if (!error.isEmpty()) {
+        db.rollback();
+        stale->clear();
+    }
+    return error;
+}
+
+QDateTime WallToUtc(const QDateTime& wall)
+{
+    return QDateTime(wall.date(), wall.time(), Qt::LocalTime).toUTC();
+}
+
+HistorySample SampleFromPage(const AppContext& ctx, qint64 number, const ItemPage& page, bool final)
+{
+    HistorySample s;
+    s.number = number;
+    s.site = SiteFor(ctx.state.Country) == Site::UK ? QStringLiteral("UK") : QStringLiteral("US");
+    // The synchronised time; the time-zone adjustment only moves the clock onto the site's wall time.
+    s.time = WallToUtc(ctx.clock->Now().addSecs(ctx.state.ClockOffset));
+    s.highBid = page.price.value_or(0);
+    s.bids = page.bids.value_or(0);
+    if (page.endTime) {
+        if (const auto end = ParseDateTime(*page.endTime))
+            s.ends = WallToUtc(end->addSecs(-static_cast<qint64>(ctx.state.TimeZoneAdjust) * 3600));
+    }
+    s.title = page.title.value_or(QString());
+    s.final = final;
+    return s;
+}
+
+void RecordHistory(AppContext& ctx, double number, const ItemPage& page, bool final)
+{
+    if (!ctx.history || !ctx.history->Enabled() || !page.price || !page.bids)
+        return;
+    ctx.history->Record(SampleFromPage(ctx, static_cast<qint64>(number), page, final));
+}
+
+HistoryPass::HistoryPass(AppContext& ctx)
+    : m_store(ctx.history)
+{
+    if (m_store)
+        m_store->BeginPass();
+}
+
+HistoryPass::~HistoryPass()
+{
+    if (m_store)
+        m_store->EndPass();
+}
+
+QSet<qint64> NumbersInGroups(const AppContext& ctx)
+{
+    QSet<qint64> numbers;
+    for (int group = 0; group <= qMax<int>(ctx.state.MaxGroups, ctx.state.GroupCount); ++group) {
+        const QString path = DataFile(ctx, GroupFileName(group));
+        if (!QFile::exists(path))
+            continue;
+        if (const auto bytes = ReadDataFile(path, MaxGroupFileBytes)) {
+            for (const ItemRecord& item : ParseItemFile(*bytes))
+                numbers.insert(static_cast<qint64>(item.ItemNumber));
+        }
+    }
+    // The open group's rows may not be saved yet.
+    if (ctx.list) {
+        for (int row = 0; row < ctx.list->RowCount(); ++row)
+            numbers.insert(static_cast<qint64>(LeadingNumber(ctx.list->Text(row, WatchListModel::ItemNumber))));
+    }
+    return numbers;
+}
+
+QString HistoryOffText(const QString& reason)
+{
+    return QStringLiteral("Price history is off for this run: ") + reason;
+}
+
+void StartHistory(AppContext& ctx, HistoryStore& store)
+{
+    ctx.history = &store;
+    // The report hangs on a child of the store, so that a second start of the same store (a reload) replaces it
+    // rather than reporting twice.
+    const QString reporterName = QStringLiteral("talvonHistoryReporter");
+    delete store.findChild<QObject*>(reporterName, Qt::FindDirectChildrenOnly);
+    auto* reporter = new QObject(&store);
+    reporter->setObjectName(reporterName);
+    QObject::connect(&store, &HistoryStore::SwitchedOff, reporter, [&ctx, &store](const QString& reason) {
+        SetStatus(ctx, HistoryOffText(reason));
+        LogError(ctx, 0, HistoryOffText(reason), QStringLiteral("History"), store.Path());
+    });
+    if (!store.Open(DataFile(ctx, HistoryFileName)))
+        return;
+    if (store.MovedAside())
+        LogError(ctx, 0, QStringLiteral("The price history store was damaged and a new one begun"),
+                 QStringLiteral("History"), store.Path() + QStringLiteral(".damaged"));
+
+    const QString stored = ReadOption(ctx, HistoryDaysKey);
+    int days = DefaultHistoryDays;
+    if (const double value = LeadingNumber(stored); value >= 1 && value <= 100000)
+        days = static_cast<int>(value);
+    else
+        // Written out so that the setting can be found and changed.
+        WriteOption(ctx, HistoryDaysKey, QString::number(DefaultHistoryDays));
+    if (const int pruned = store.Prune(NumbersInGroups(ctx), WallToUtc(ctx.clock->Now()), days))
+        qCInfo(lcStorage) << "pruned the price history of" << pruned << "auctions in no group";
+}

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The list out to CSV and auction numbers in from CSV or text: awkward titles come back as they went, and an
+// import adds what it may, through the item update, and says once what it left out.
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimeZone>
+
+#include "core/commands/csvtransfer.h"
+#include "core/monitor/itemupdate.h"
+#include "core/state/services.h"
+#include "core/storage/history.h"
+#include "coreharness.h"
+
+using namespace Qt::StringLiterals;
+
+class TestCsv : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readerFollowsTheRules_data();
+    void readerFollowsTheRules();
+    void exportComesBackIdentical();
+    void importAddsWhatItMay();
+};
+
+void TestCsv::readerFollowsTheRules_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("records");
+    QTest::newRow("one number a line, LF")
+        << QByteArray("1234567890\n2345678901\n") << QList<QStringList>{{u"1234567890"_s}, {u"2345678901"_s}};
+    QTest::newRow("byte-order mark, no final line end")
+        << QByteArray("\xEF\xBB\xBFNumber,Title\r\n1234567890,Vase")
+        << QList<QStringList>{{u"Number"_s, u"Title"_s}, {u"1234567890"_s, u"Vase"_s}};
+    QTest::newRow("quoted comma, quote and line break")
+        << QByteArray("1,\"a, b\",\"say \"\"hi\"\"\",\"x\r\ny\"\r\n")
+        << QList<QStringList>{{u"1"_s, u"a, b"_s, u"say \"hi\""_s, u"x\r\ny"_s}};
+    QTest::newRow("empty fields") << QByteArray(",,\r\n") << QList<QStringList>{{QString(), QString(), QString()}};
+}
+
+void TestCsv::readerFollowsTheRules()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, records);
+    QCOMPARE(ReadCsv(bytes), records);
+}
+
+void TestCsv::exportComesBackIdentical()
+{
+    CoreHarness h;
+    UseSiteCurrency(h.ctx);
+    const QStringList titles = {u"Lamp, brass"_s, u"The \"Captain\" clock"_s, u"Two\r\nlines\nand one"_s,
+                                u"Ωμέγα 日本 Zürich — кошка"_s, u"  edge blanks  "_s};
+    for (int i = 0; i < titles.size(); ++i) {
+        const double number = 110000000700.0 + i;
+        AppendAwaitingRow(h.ctx, number);
+        h.list.SetText(i, WatchListModel::Description, titles[i]);
+        h.list.SetText(i, WatchListModel::HighBid, FormatCurrency(Money(1234500) + i * MoneyUnit));
+        h.list.SetText(i, WatchListModel::Bids, QString::number(i + 1));
+        h.list.SetText(i, WatchListModel::TimeRemaining, u"2d 3h 4m"_s);
+        h.list.SetText(i, WatchListModel::Ends, u"15-Dec-26 18:30:00"_s);
+        h.list.SetChecked(i, i % 2 == 0);
+    }
+    HistoryStore store;
+    QVERIFY(store.Open(h.Data(HistoryFileName)));
+    h.ctx.history = &store;
+    const QDateTime t(QDate(2026, 12, 13), QTime(12, 0), QTimeZone::utc());
+    for (int bids = 1; bids <= 3; ++bids) {
+        HistorySample s;
+        s.number = 110000000701;
+        s.site = u"US"_s;
+        s.time = t.addSecs(bids * 600);
+        s.highBid = Money(100000) * bids;
+        s.bids = bids;
+        s.ends = t.addDays(2);
+        s.title = titles[1];
+        QVERIFY(store.Record(s));
+    }
+
+    const QString path = h.profile.DataPath() + u"watch list.csv"_s;
+    const ExportResult result = ExportGroup(h.ctx, path);
+    QVERIFY2(result.written, qPrintable(result.error));
+    QCOMPARE(result.historyPath, h.profile.DataPath() + u"watch list-history.csv"_s);
+
+    const QByteArray bytes = TestProfile::ReadFile(path);
+    QVERIFY(bytes.startsWith("Number,Title,High bid,Bids,Ends,Time remaining,Ticked\r\n"));
+    QVERIFY(bytes.contains("\r\n110000000700,\"Lamp, brass\",123.45,1,"));
+    QVERIFY(bytes.contains(",\"The \"\"Captain\"\" clock\",124.45,2,"));
+    const QList<QStringList> rows = ReadCsv(bytes);
+    QCOMPARE(rows.size(), titles.size() + 1);
+    static const QRegularExpression iso(uR"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$)"_s);
+    for (int i = 0; i < titles.size(); ++i) {
+        const QStringList& row = rows[i + 1];
+        QCOMPARE(row.size(), 7);
+        QCOMPARE(row[0], NumberText(110000000700.0 + i));
+        QCOMPARE(row[1], titles[i]);
+        QCOMPARE(row[2], FormatPlainAmount(Money(1234500) + i * MoneyUnit));
+        QCOMPARE(row[3], QString::number(i + 1));
+        QVERIFY2(iso.match(row[4]).hasMatch(), qPrintable(row[4]));
+        QCOMPARE(QDateTime::fromString(row[4], Qt::ISODate), WallToUtc(QDateTime(QDate(2026, 12, 15), QTime(18, 30))));
+        QCOMPARE(row[5], u"2d 3h 4m"_s);
+        QCOMPARE(row[6], i % 2 == 0 ? u"TRUE"_s : u"FALSE"_s);
+    }
+
+    const QList<QStringList> samples = ReadCsv(TestProfile::ReadFile(result.historyPath));
+    QCOMPARE(samples.size(), 4);
+    QCOMPARE(samples[0], (QStringList{u"Number"_s, u"Site"_s, u"Time"_s, u"High bid"_s, u"Bids"_s, u"Ends"_s,
+                                      u"Title"_s, u"Final"_s}));
+    for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(samples[i][0], u"110000000701"_s);
+        QCOMPARE(QDateTime::fromString(samples[i][2], Qt::ISODate), t.addSecs(i * 600));
+        QVERIFY(iso.match(samples[i][2]).hasMatch());
+        QCOMPARE(samples[i][3], QString::number(10 * i));
+        QCOMPARE(samples[i][4], QString::number(i));
+        QCOMPARE(samples[i][6], titles[1]);
+    }
+    h.ctx.history = nullptr;
+}
+
+void TestCsv::importAddsWhatItMay()
+{
+    CoreHarness h;
+    AppendAwaitingRow(h.ctx, 110000000800.0);
+    AppendAwaitingRow(h.ctx, 110000000801.0);
+    QByteArray file = "Number,Title\r\n"
+                      "110000000801,already listed\r\n"
+                      "hello there\r\n"
+                      "12345\r\n"
+                      "\r\n"
+                      "\"110000000900\",\"with, comma\"\r\n"
+                      "110000000900\r\n"
+                      "\"not a number\r\nover two lines\",x\r\n";
+    for (int i = 1; i < 110; ++i)
+        file += QByteArray::number(110000000900LL + i) + "\n";
+    file += "110000000905\n";
+    const QString path = h.profile.DataPath() + u"numbers.csv"_s;
+    TestProfile::WriteFile(path, file);
+
+    h.prompts.SetNextFile(path);
+    ImportCommand(h.ctx);
+    QCOMPARE(h.list.RowCount(), 100);
+    QCOMPARE(h.list.Text(2, WatchListModel::ItemNumber), u"110000000900"_s);
+    QCOMPARE(h.list.Text(2, WatchListModel::Description), TextAwaitingTitle);
+    QCOMPARE(h.list.Text(99, WatchListModel::ItemNumber), u"110000000997"_s);
+    // Reported once, in one message that counts every kind of line left out.
+    QCOMPARE(h.prompts.Asked().size(), 2);
+    const QString message = h.prompts.Asked().last();
+    QVERIFY2(message.contains(u"98 auction numbers added."_s), qPrintable(message));
+    QVERIFY2(message.contains(u"1 already in the list."_s), qPrintable(message));
+    QVERIFY2(message.contains(u"2 repeated in the file."_s), qPrintable(message));
+    QVERIFY2(message.contains(u"12 not added: the list holds at most 100 items."_s), qPrintable(message));
+    QVERIFY2(message.contains(u"3 lines held no auction number."_s), qPrintable(message));
+    QCOMPARE(h.shell.PanelText(1), u"!Maximum of 100 items reached, remove unwanted items"_s);
+
+    // While a list operation runs the numbers wait in the queue, as a typed number would.
+    CoreHarness busy;
+    busy.ctx.state.Busy = true;
+    TestProfile::WriteFile(path, "110000000950\n110000000951\n");
+    const ImportResult queued = ImportNumbers(busy.ctx, path);
+    QCOMPARE(queued.added, 2);
+    QCOMPARE(busy.list.RowCount(), 0);
+    QCOMPARE(busy.ctx.state.PendingCount, qint16(2));
+    QCOMPARE(busy.ctx.state.PendingItems[1], 110000000951.0);
+}
+
+QTEST_GUILESS_MAIN(TestCsv)
+#include "tst_csv.moc"

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Price History window on the offscreen platform: opened from the pop-up menu on the selected row, it draws
+// the samples in order, follows new ones while open and leaves the watch running.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QScatterSeries>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+#include "core/monitor/cycle.h"
+#include "core/monitor/itemupdate.h"
+#include "core/state/services.h"
+#include "core/state/watchlistmodel.h"
+#include "core/storage/history.h"
+#include "siteharness.h"
+#include "ui/pricehistorywindow.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qreal Ms(const QDateTime& t)
+{
+    return static_cast<qreal>(t.toMSecsSinceEpoch());
+}
+
+// The window's series against the store's samples: a point per sample in order, the bid holding until the next.
+void CheckSeries(PriceHistoryWindow* window, const QList<HistorySample>& samples)
+{
+    const QList<QPointF> counts = window->BidCounts()->points();
+    QCOMPARE(counts.size(), samples.size() * 2 - 1);
+    const QList<QPointF> steps = window->BidSteps()->points();
+    QVERIFY(steps.size() >= samples.size() * 2 - 1);
+    for (int i = 0; i < samples.size(); ++i) {
+        QCOMPARE(counts[2 * i], QPointF(Ms(samples[i].time), samples[i].bids));
+        QCOMPARE(steps[2 * i], QPointF(Ms(samples[i].time), MoneyToDouble(samples[i].highBid)));
+        if (i > 0) {
+            QCOMPARE(counts[2 * i - 1], QPointF(Ms(samples[i].time), samples[i - 1].bids));
+            QCOMPARE(steps[2 * i - 1], QPointF(Ms(samples[i].time), MoneyToDouble(samples[i - 1].highBid)));
+        }
+    }
+    // Few readings: each count is written at its point.
+    QCOMPARE(window->CountLabels()->points().size(), samples.size());
+    QVERIFY(window->CountLabels()->pointLabelsVisible());
+    QCOMPARE(window->CountLabels()->points().last(), counts.last());
+    QCOMPARE(window->Table()->model()->rowCount(), samples.size());
+}
+
+} // namespace
+
+class TestPriceHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowFollowsTheAuction();
+    void rowWithoutHistory();
+};
+
+void TestPriceHistory::windowFollowsTheAuction()
+{
+    SiteHarness h;
+    const qint64 number = 110000000111;
+    auctionsite::Auction a = h.AddAuction(number, 7200, 2, false, u"Brass telescope"_s);
+    h.AddFetchedRow(number);
+    a.bidTimes.append(h.siteNow.addSecs(30));
+    h.site.setAuctions({a});
+    h.Advance(60);
+    UpdateAll(h.ctx());
+
+    // The entry shows its key and acts on the selected row.
+    QAction* entry = h.window->PopupMenu()->findChild<QAction*>(u"mnuHistory"_s);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), u"Price History"_s);
+    QCOMPARE(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    QVERIFY(entry->isShortcutVisibleInContextMenu());
+    h.window->ListView()->setCurrentIndex(h.window->List()->index(h.RowOf(number), 0));
+    entry->trigger();
+    PriceHistoryWindow* window = h.window->PriceHistory(number);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!window->EmptyNote()->isVisible());
+    QVERIFY(window->windowTitle().contains(u"Brass telescope"_s));
+
+    QList<HistorySample> samples = h.window->History()->Samples(number);
+    QCOMPARE(samples.size(), 2);
+    CheckSeries(window, samples);
+    // The end is marked where the auction ends; while it runs, now is marked too.
+    QCOMPARE(window->EndMarker()->points().size(), 2);
+    QCOMPARE(window->EndMarker()->points()[0].x(), Ms(samples.last().ends));
+    QCOMPARE(window->NowMarker()->points().size(), 2);
+    QCOMPARE(window->NowMarker()->points()[0].x(), Ms(WallToUtc(h.clock.Now())));
+
+    // The watch goes on while the window is open: the tick counts down and a pass reads the new bid, which the
+    // window draws at once.
+    const QString before = h.Cell(number, WatchListModel::TimeRemaining);
+    a.bidTimes.append(h.siteNow.addSecs(100));
+    h.site.setAuctions({a});
+    h.Advance(600);
+    h.ctx().state.UpdateTicks = 1;
+    h.window->Timer1()->start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(h.Cell(number, WatchListModel::TimeRemaining) != before, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->BidCounts()->points().size(), 5, 5000);
+    h.window->Timer1()->stop();
+    samples = h.window->History()->Samples(number);
+    QCOMPARE(samples.size(), 3);
+    CheckSeries(window, samples);
+    QVERIFY(window->isVisible());
+
+    // Opening it again brings the same window forward.
+    entry->trigger();
+    QCOMPARE(h.window->PriceHistory(number), window);
+
+    // Once ended, the final sample closes the steps and now is no longer marked.
+    h.Advance(7200);
+    Tick(h.ctx());
+    UpdateItem(h.ctx(), double(number)); // as the end-of-auction check does
+    QCOMPARE(window->Shown().size(), 4);
+    QVERIFY(window->Shown().last().final);
+    QCOMPARE(window->NowMarker()->points().size(), 0);
+    QCOMPARE(window->Table()->model()->index(3, 3).data().toString(), TextEnded);
+    window->close();
+    QTRY_VERIFY(!h.window->PriceHistory(number));
+}
+
+void TestPriceHistory::rowWithoutHistory()
+{
+    SiteHarness h;
+    AppendAwaitingRow(h.ctx(), 110000000112.0);
+    h.window->ListView()->setCurrentIndex(h.window->List()->index(0, 0));
+    h.window->PriceHistoryCommand();
+    PriceHistoryWindow* window = h.window->PriceHistory(110000000112);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->EmptyNote()->isVisible());
+    QCOMPARE(window->EmptyNote()->text(), u"No history yet"_s);
+    QCOMPARE(window->BidCounts()->points().size(), 0);
+
+    // The first reading turns the note into a chart.
+    h.AddAuction(110000000112, 3600);
+    h.Advance(5);
+    Tick(h.ctx());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->EmptyNote()->isVisible(), 5000);
+    QCOMPARE(window->BidCounts()->points().size(), 1);
+}
+
+QTEST_MAIN(TestPriceHistory)
+#include "tst_pricehistory.moc"
