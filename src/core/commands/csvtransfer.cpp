@@ -282,8 +282,8 @@ void ExportCommand(AppContext& ctx)
         target += QStringLiteral(".csv");
     const ExportResult result = ExportGroup(ctx, target);
     if (!result.written) {
-        ctx.prompts->Message(QStringLiteral("The list could not be exported: ") + result.error, ProgramName,
-                             Prompts::Icon::Warning);
+        ctx.prompts->Notice(QStringLiteral("The list could not be exported: ") + result.error, ProgramName,
+                            Prompts::Icon::Warning);
         return;
     }
     SetStatus(ctx, QStringLiteral("Exported ") + QString::number(result.rows) + QStringLiteral(" items and ") +
@@ -297,7 +297,8 @@ void ImportCommand(AppContext& ctx)
         return;
     const ImportResult result = ImportNumbers(ctx, *path);
     ShowTotal(ctx);
-    ctx.prompts->Message(ImportSummary(result), ProgramName,
-                         result.read && result.junk == 0 && result.overLimit == 0 ? Prompts::Icon::Information
-                                                                                  : Prompts::Icon::Warning);
+    // Told without waiting for an answer: the rows it added are fetched by the next tick meanwhile.
+    ctx.prompts->Notice(ImportSummary(result), ProgramName,
+                        result.read && result.junk == 0 && result.overLimit == 0 ? Prompts::Icon::Information
+                                                                                 : Prompts::Icon::Warning);
 }
