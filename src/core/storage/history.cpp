@@ -137,6 +137,7 @@ bool HistoryStore::Open(const QString& path)
     m_pending.clear();
     m_last.clear();
     m_known.clear();
+    m_inStore.clear();
     QString reason;
     bool damaged = false;
     if (!OpenConnection(&reason, &damaged) && damaged) {
@@ -213,6 +214,11 @@ bool HistoryStore::OpenConnection(QString* reason, bool* damaged)
             return false;
         }
     }
+    // The auctions the store holds, so that an auction it has never seen costs no query when first read.
+    if (!run(QStringLiteral("SELECT DISTINCT item FROM samples")))
+        return false;
+    while (q.next())
+        m_inStore.insert(q.value(0).toLongLong());
     m_open = true;
     return true;
 }
@@ -233,7 +239,7 @@ std::optional<HistorySample> HistoryStore::LastSample(qint64 number)
 {
     if (const auto it = m_last.constFind(number); it != m_last.constEnd())
         return *it;
-    if (m_known.contains(number))
+    if (m_known.contains(number) || !m_inStore.contains(number))
         return std::nullopt;
     QString error;
     std::optional<HistorySample> last;
@@ -372,6 +378,7 @@ int HistoryStore::Prune(const QSet<qint64>& listed, const QDateTime& nowUtc, int
     for (const qint64 item : std::as_const(stale)) {
         m_last.remove(item);
         m_known.remove(item);
+        m_inStore.remove(item);
     }
     return static_cast<int>(stale.size());
 }

@@ -109,6 +109,8 @@ private:
     QHash<qint64, HistorySample> m_last;
     // Auctions whose last sample was looked up in the store (some have none).
     QSet<qint64> m_known;
+    // Auctions with samples in the store when it was opened.
+    QSet<qint64> m_inStore;
     // Statements a pass runs for every row, prepared once per connection.
     std::unique_ptr<QSqlQuery> m_lastQuery;
     std::unique_ptr<QSqlQuery> m_insertQuery;
