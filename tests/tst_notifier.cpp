@@ -6,13 +6,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include "platform/notifier.h"
+#include "sessionbus.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,28 +95,20 @@ private slots:
     void oneNoticePerRow();
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_bus;
+    std::unique_ptr<SessionBus> m_bus;
 };
 
 void TestNotifier::initTestCase()
 {
     // The notifier uses the session bus; this one is private to the test and has no services at first.
-    m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
-                                   u"--address=unix:path="_s + m_dir.path() + u"/bus"_s});
-    QVERIFY2(m_bus.waitForStarted(10000), "dbus-daemon did not start");
-    while (!m_bus.canReadLine() && m_bus.waitForReadyRead(10000)) {
-    }
-    const QByteArray address = m_bus.readLine().trimmed();
-    QVERIFY(!address.isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    m_bus = std::make_unique<SessionBus>();
+    QVERIFY2(m_bus->Use(), "dbus-daemon did not start");
     QVERIFY(QDBusConnection::sessionBus().isConnected());
 }
 
 void TestNotifier::cleanupTestCase()
 {
-    m_bus.terminate();
-    m_bus.waitForFinished(5000);
+    m_bus.reset();
 }
 
 void TestNotifier::withoutAServiceNothingHappens()

@@ -4,7 +4,6 @@
 // on a private session bus, whose click brings Talvon to the front.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -18,26 +17,13 @@
 #include "core/storage/settings.h"
 #include "localsite.h"
 #include "platform/settingsstore.h"
+#include "sessionbus.h"
 #include "testprofile.h"
 #include "xserver.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Runs a program to its end while this process goes on answering: the auction site lives here, and a
-// program waiting for a page would otherwise be busy when the next key comes.
-QString Output(const QString& program, const QStringList& arguments, bool* ok = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    QDeadlineTimer deadline(10000);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    if (ok)
-        *ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
 
 bool Xdotool(const QStringList& arguments)
 {
@@ -55,24 +41,6 @@ bool Keys(const QStringList& keys)
 QString FindWindowByClass(const QString& windowClass)
 {
     return Output(u"xdotool"_s, {u"search"_s, u"--class"_s, windowClass}).split(u'\n').value(0);
-}
-
-// A window's place among the display's top-level windows, counted from the top (-1 when it is not there).
-int StackPlace(const QString& window)
-{
-    // xwininfo lists the root's children from the top of the stack down, by hexadecimal id.
-    const QString tree = Output(u"xwininfo"_s, {u"-root"_s, u"-children"_s});
-    const QString id = u"0x"_s + QString::number(window.toULongLong(), 16);
-    int place = 0;
-    for (const QString& line : tree.split(u'\n')) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.startsWith(u"0x"_s))
-            continue;
-        if (trimmed.section(u' ', 0, 0) == id)
-            return place;
-        ++place;
-    }
-    return -1;
 }
 
 // The window icon as the window manager reads it.
@@ -106,10 +74,9 @@ private slots:
 
 private:
     std::unique_ptr<XServer> m_x;
-    QTemporaryDir m_busDir;
-    QProcess m_bus;
+    std::unique_ptr<SessionBus> m_bus;
+    QTemporaryDir m_configDir;
     QProcess m_dunst;
-    QString m_busAddress;
 };
 
 void TestX11Desktop::initTestCase()
@@ -118,23 +85,17 @@ void TestX11Desktop::initTestCase()
     QVERIFY2(m_x->Use(), "Xvfb did not start");
 
     // A session bus of our own: the test never talks to the desktop it runs on.
-    m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
-                                   u"--address=unix:path="_s + m_busDir.path() + u"/bus"_s});
-    QVERIFY2(m_bus.waitForStarted(10000), "dbus-daemon did not start");
-    while (!m_bus.canReadLine() && m_bus.waitForReadyRead(10000)) {
-    }
-    m_busAddress = QString::fromLocal8Bit(m_bus.readLine()).trimmed();
-    QVERIFY(!m_busAddress.isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toLocal8Bit());
+    m_bus = std::make_unique<SessionBus>();
+    QVERIFY2(m_bus->Use(), "dbus-daemon did not start");
 
     // dunst with a left click that invokes the notification's default action, as a person's click does in
     // most notification services.
-    const QString config = m_busDir.path() + u"/dunstrc"_s;
+    const QString config = m_configDir.path() + u"/dunstrc"_s;
     TestProfile::WriteFile(config, "[global]\n    mouse_left_click = do_action, close_current\n");
     m_dunst.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_dunst.start(u"dunst"_s, {u"-config"_s, config});
     QVERIFY2(m_dunst.waitForStarted(10000), "dunst did not start");
-    QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, u"test"_s);
+    QDBusConnection bus = QDBusConnection::connectToBus(m_bus->Address(), u"test"_s);
     QVERIFY(bus.isConnected());
     QTRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(u"org.freedesktop.Notifications"_s), 10000);
 }
@@ -144,8 +105,7 @@ void TestX11Desktop::cleanupTestCase()
     QDBusConnection::disconnectFromBus(u"test"_s);
     m_dunst.terminate();
     m_dunst.waitForFinished(5000);
-    m_bus.terminate();
-    m_bus.waitForFinished(5000);
+    m_bus.reset();
 }
 
 void TestX11Desktop::keysOrderIconAndNotification()

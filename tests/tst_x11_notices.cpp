@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -20,6 +19,7 @@
 #include "core/storage/groupfile.h"
 #include "localsite.h"
 #include "platform/settingsstore.h"
+#include "sessionbus.h"
 #include "testprofile.h"
 #include "xserver.h"
 
@@ -96,8 +96,7 @@ private:
     bool Start(QProcess& talvon, const TestProfile& profile, const QString& locale = QString());
 
     std::unique_ptr<XServer> m_x;
-    QTemporaryDir m_busDir;
-    QProcess m_bus;
+    std::unique_ptr<SessionBus> m_bus;
     NotificationRecorder m_notifications;
 };
 
@@ -107,15 +106,9 @@ void TestX11Notices::initTestCase()
     QVERIFY2(m_x->Use(), "Xvfb did not start");
 
     // A session bus of our own: the test never talks to the desktop it runs on.
-    m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
-                                   u"--address=unix:path="_s + m_busDir.path() + u"/bus"_s});
-    QVERIFY2(m_bus.waitForStarted(10000), "dbus-daemon did not start");
-    while (!m_bus.canReadLine() && m_bus.waitForReadyRead(10000)) {
-    }
-    const QString address = QString::fromLocal8Bit(m_bus.readLine()).trimmed();
-    QVERIFY(!address.isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
-    QDBusConnection bus = QDBusConnection::connectToBus(address, u"test"_s);
+    m_bus = std::make_unique<SessionBus>();
+    QVERIFY2(m_bus->Use(), "dbus-daemon did not start");
+    QDBusConnection bus = QDBusConnection::connectToBus(m_bus->Address(), u"test"_s);
     QVERIFY(bus.isConnected());
     QVERIFY(bus.registerObject(u"/org/freedesktop/Notifications"_s, &m_notifications, QDBusConnection::ExportAllSlots));
     QVERIFY(bus.registerService(u"org.freedesktop.Notifications"_s));
@@ -124,8 +117,7 @@ void TestX11Notices::initTestCase()
 void TestX11Notices::cleanupTestCase()
 {
     QDBusConnection::disconnectFromBus(u"test"_s);
-    m_bus.terminate();
-    m_bus.waitForFinished(5000);
+    m_bus.reset();
 }
 
 bool TestX11Notices::Start(QProcess& talvon, const TestProfile& profile, const QString& locale)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program started twice on a real X display: the second start says "Talvon is already running!",
 // brings the first one's window to the front and ends; the first runs on.
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -19,36 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    QDeadlineTimer deadline(10000);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
 bool Xdotool(const QStringList& arguments)
 {
     return QProcess::execute(u"xdotool"_s, arguments) == 0;
-}
-
-// A window's place among the display's top-level windows, counted from the top (-1 when it is not there).
-int StackPlace(const QString& window)
-{
-    const QString tree = Output(u"xwininfo"_s, {u"-root"_s, u"-children"_s});
-    const QString id = u"0x"_s + QString::number(window.toULongLong(), 16);
-    int place = 0;
-    for (const QString& line : tree.split(u'\n')) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.startsWith(u"0x"_s))
-            continue;
-        if (trimmed.section(u' ', 0, 0) == id)
-            return place;
-        ++place;
-    }
-    return -1;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
+#include <QTest>
 
 #include "localsite.h"
 #include "testprofile.h"
@@ -58,6 +60,39 @@ inline QString FindWindow(const QString& namePattern)
                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), namePattern});
     search.waitForFinished(5000);
     return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0);
+}
+
+// Runs a program to its end while this process goes on answering: the auction site lives in the test, and a
+// program waiting for a page would otherwise be busy when the next key comes. Its standard output, trimmed; ok
+// tells whether it ended normally with the code 0.
+inline QString Output(const QString& program, const QStringList& arguments, bool* ok = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    QDeadlineTimer deadline(10000);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(10);
+    if (ok)
+        *ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// A window's place among the display's top-level windows, counted from the top (-1 when it is not there).
+inline int StackPlace(const QString& window)
+{
+    // xwininfo lists the root's children from the top of the stack down, by hexadecimal id.
+    const QString tree = Output(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    const QString id = QStringLiteral("0x") + QString::number(window.toULongLong(), 16);
+    int place = 0;
+    for (const QString& line : tree.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(QStringLiteral("0x")))
+            continue;
+        if (trimmed.section(u' ', 0, 0) == id)
+            return place;
+        ++place;
+    }
+    return -1;
 }
 
 inline bool PressReturn()
