@@ -46,7 +46,7 @@ QList<ListedAuction> ListAuctions()
     QList<ListedAuction> auctions;
     for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3 && fields.at(2).toLongLong() > 3600)
+        if (fields.size() >= 3 && fields.at(2).toLongLong() > 3600)
             auctions.append({fields.at(0).toLongLong(), fields.at(2).toLongLong()});
     }
     return auctions;
