@@ -41,8 +41,9 @@ void Countdown(AppContext& ctx)
     WatchListModel& list = *ctx.list;
     // The rows still awaiting their first update are read ahead from the first one fetched.
     std::optional<ReadAhead> ahead;
-    // Rows already fetched in this tick, by number: a filled row moves when the list is sorted by time left, and
-    // the walk starts over after each fetch so that the row moved into its place is not passed over.
+    // Rows already fetched in this tick, by number: a filled row moves when the list is sorted by time left, so
+    // after each fetch the walk goes on from the first row still awaiting, or from the same place if that is
+    // further down, and the row moved into the filled one's place is not passed over.
     QSet<double> fetched;
     const auto awaiting = [&list, &fetched](int row) {
         return list.Text(row, Col::Ends) == TextAwaitingTime &&
@@ -64,7 +65,10 @@ void Countdown(AppContext& ctx)
                 if (st.DialogOpen)
                     return;
                 st.Busy = false;
-                row = -1;
+                int next = 0;
+                while (next < list.RowCount() && !awaiting(next))
+                    ++next;
+                row = std::min(row, next) - 1;
             }
         } else if (ends != TextEnded) {
             if (const auto end = ParseDateTime(ends)) {
