@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
@@ -46,6 +48,8 @@ const char* ResultName(PageFetcher::Result result)
         return "timed out";
     case PageFetcher::Result::TooLarge:
         return "body too large";
+    case PageFetcher::Result::Offline:
+        return "no network";
     }
     return "";
 }
@@ -71,6 +75,39 @@ QString HostOf(const QUrl& url)
            QString::number(url.port(url.scheme() == u"https" ? 443 : 80));
 }
 
+int DefaultPort(const QUrl& url)
+{
+    return url.port(url.scheme() == u"https" ? 443 : 80);
+}
+
+// A refused certificate's reason: a certificate no trusted authority vouches for is the first thing to tell, then
+// one that has run out, then one for another name.
+ReachFailure CertificateFailure(const QList<QSslError>& errors)
+{
+    bool expired = false;
+    bool otherName = false;
+    bool untrusted = errors.isEmpty();
+    for (const QSslError& error : errors) {
+        switch (error.error()) {
+        case QSslError::HostNameMismatch:
+            otherName = true;
+            break;
+        case QSslError::CertificateExpired:
+        case QSslError::CertificateNotYetValid:
+            expired = true;
+            break;
+        default:
+            untrusted = true;
+            break;
+        }
+    }
+    if (untrusted)
+        return ReachFailure::CertificateUntrusted;
+    if (expired)
+        return ReachFailure::CertificateExpired;
+    return otherName ? ReachFailure::CertificateOtherName : ReachFailure::CertificateUntrusted;
+}
+
 } // namespace
 
 // One GET with its own deadline and size limit. Its outcome is settled when the transfer ends, not when a caller
@@ -89,6 +126,8 @@ struct PageFetcher::Transfer
     QPointer<QNetworkReply> reply;
     QTimer deadline;
     QByteArray body;
+    // The certificate errors of its TLS handshake; never ignored, only named.
+    QList<QSslError> sslErrors;
     bool started = false;
     bool done = false;
     bool tooLarge = false;
@@ -105,6 +144,39 @@ PageFetcher::PageFetcher(QObject* parent)
 {
     m_network->setProxyFactory(new SystemProxyFactory);
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_ssl = QSslConfiguration::defaultConfiguration();
+}
+
+QString PageFetcher::HostKey(const QUrl& url)
+{
+    return HostOf(url);
+}
+
+void PageFetcher::AddCaCertificates(const QList<QSslCertificate>& certificates)
+{
+    m_ssl.addCaCertificates(certificates);
+}
+
+void PageFetcher::SetProxy(const QNetworkProxy& proxy)
+{
+    // A proxy set on the manager takes the place of its factory.
+    m_network->setProxy(proxy);
+}
+
+void PageFetcher::SetNetworkAvailable(bool available)
+{
+    m_networkAvailable = available;
+}
+
+bool PageFetcher::UsesProxy(const QUrl& url) const
+{
+    if (m_network->proxy().type() != QNetworkProxy::DefaultProxy)
+        return m_network->proxy().type() != QNetworkProxy::NoProxy;
+    QNetworkProxyFactory* factory = m_network->proxyFactory();
+    if (!factory)
+        return false;
+    const QList<QNetworkProxy> proxies = factory->queryProxy(QNetworkProxyQuery(url));
+    return !proxies.isEmpty() && proxies.first().type() != QNetworkProxy::NoProxy;
 }
 
 PageFetcher::~PageFetcher()
@@ -127,6 +199,10 @@ QString PageFetcher::FetchPage(const QString& address, ReadAhead* ahead)
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
         m_lastResult = Result::InvalidAddress;
         qCWarning(lcNet) << "not a web address:" << address;
+        return QString();
+    }
+    if (!m_networkAvailable) {
+        m_lastResult = Result::Offline;
         return QString();
     }
 
@@ -212,6 +288,8 @@ void PageFetcher::Schedule()
 
 void PageFetcher::ScheduleRound()
 {
+    if (!m_networkAvailable)
+        return;
     // The highest limit of the open passes bounds every host; without a pass nothing is read ahead and a
     // caller's fetch never meets another transfer.
     int limit = 1;
@@ -257,8 +335,11 @@ void PageFetcher::Start(Transfer& transfer)
     transfer.started = true;
     QNetworkRequest request(transfer.url);
     request.setTransferTimeout(m_timeoutMs);
+    request.setSslConfiguration(m_ssl);
     transfer.reply = m_network->get(request);
     QNetworkReply* reply = transfer.reply;
+    connect(reply, &QNetworkReply::sslErrors, &transfer.context,
+            [&transfer](const QList<QSslError>& errors) { transfer.sslErrors += errors; });
     transfer.deadline.setSingleShot(true);
     connect(&transfer.deadline, &QTimer::timeout, &transfer.context, [&transfer] {
         transfer.deadlinePassed = true;
@@ -306,9 +387,13 @@ void PageFetcher::Finish(Transfer& transfer)
         transfer.text = DecodeBody(transfer.body, CharsetOf(reply));
     transfer.body = QByteArray();
     transfer.result = result;
-    if (result != Result::Ok)
+    // A host out of reach is warned of when that starts, not at every page that then fails the same way.
+    if (NoteReach(transfer, reply, status) || (result != Result::Ok && transfer.sslErrors.isEmpty() &&
+                                               m_reach.value(HostOf(transfer.url)).failure == ReachFailure::None))
         qCWarning(lcNet).nospace() << "fetch of " << transfer.address << " failed: " << ResultName(result)
                                    << " (status " << status << ", " << reply.errorString() << ")";
+    else if (result != Result::Ok)
+        qCDebug(lcNet).nospace() << "fetch of " << transfer.address << " failed: " << ResultName(result);
     reply.deleteLater();
     transfer.reply = nullptr;
     transfer.fresh = QDeadlineTimer(m_lifetimeMs);
@@ -318,6 +403,57 @@ void PageFetcher::Finish(Transfer& transfer)
             transfer.loop->quit();
     }
     Schedule();
+}
+
+bool PageFetcher::NoteReach(const Transfer& transfer, const QNetworkReply& reply, int status)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    ReachFailure failure = ReachFailure::None;
+    if (transfer.tooLarge) {
+        // The site answered; a page too large to take is not a host out of reach.
+    } else if (transfer.deadlinePassed || error == QNetworkReply::TimeoutError ||
+        error == QNetworkReply::OperationCanceledError) {
+        failure = ReachFailure::TimedOut;
+    } else if (error == QNetworkReply::SslHandshakeFailedError) {
+        failure = CertificateFailure(transfer.sslErrors);
+    } else if (error == QNetworkReply::InsecureRedirectError) {
+        failure = ReachFailure::InsecureRedirect;
+    } else if (error == QNetworkReply::HostNotFoundError) {
+        failure = ReachFailure::NameNotFound;
+    } else if (error == QNetworkReply::ConnectionRefusedError) {
+        failure = ReachFailure::Refused;
+    } else if (error == QNetworkReply::RemoteHostClosedError && status == 0) {
+        failure = ReachFailure::Reset;
+    } else if (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError) {
+        failure = ReachFailure::Proxy;
+    } else if ((status == 502 || status == 504) && UsesProxy(reply.url())) {
+        // Through a proxy these answers are the proxy's own: it could not get the page from the site.
+        failure = ReachFailure::Proxy;
+    } else if (status == 0 && error != QNetworkReply::NoError) {
+        failure = ReachFailure::Other;
+    }
+    // A redirect followed ends at another host; the answer, or its failure, is that host's.
+    const QUrl url = failure == ReachFailure::InsecureRedirect || reply.url().isEmpty() ? transfer.url : reply.url();
+    const QString key = HostOf(url);
+    HostReach reach;
+    reach.name = url.host();
+    reach.port = DefaultPort(url);
+    reach.failure = failure;
+    reach.address = transfer.address;
+    if (failure != ReachFailure::None) {
+        reach.errorCode = static_cast<int>(error);
+        QStringList texts;
+        for (const QSslError& sslError : transfer.sslErrors)
+            texts.append(sslError.errorString());
+        reach.detail = texts.isEmpty() ? reply.errorString() : texts.join(QStringLiteral("; "));
+    }
+    const auto known = m_reach.constFind(key);
+    if (known == m_reach.cend() ? failure == ReachFailure::None
+                                : known->failure == failure && known->detail == reach.detail)
+        return false;
+    m_reach.insert(key, reach);
+    ++m_reachSerial;
+    return failure != ReachFailure::None;
 }
 
 void PageFetcher::Remove(Transfer* transfer)

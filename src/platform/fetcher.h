@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +12,39 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkProxy;
+class QNetworkReply;
+class QUrl;
+class QSslCertificate;
 class ReadAhead;
+
+// Why the last transfer to a host brought no answer from it: the reasons a user can act on, and Other for the rest.
+enum class ReachFailure {
+    None,
+    CertificateUntrusted,
+    CertificateOtherName,
+    CertificateExpired,
+    InsecureRedirect,
+    NameNotFound,
+    Refused,
+    Reset,
+    TimedOut,
+    Proxy,
+    Other,
+};
+
+// What the fetcher knows of one host (scheme, name and port) from its last finished transfer.
+struct HostReach
+{
+    QString name;
+    int port = 0;
+    ReachFailure failure = ReachFailure::None;
+    // The network error's number and text, with every certificate error named for a refused certificate.
+    int errorCode = 0;
+    QString detail;
+    // The page whose transfer said so.
+    QString address;
+};
 
 // The one web page fetcher. FetchPage waits in a nested event loop, so ticks, clipboard notices and menu
 // commands run while a page loads; a second caller during a transfer gets an empty page at once.
@@ -22,7 +56,7 @@ class PageFetcher : public QObject
 
 public:
     // HttpError still returns the body: a site may send a readable page with an error status.
-    enum class Result { Ok, Busy, InvalidAddress, NetworkError, HttpError, TimedOut, TooLarge };
+    enum class Result { Ok, Busy, InvalidAddress, NetworkError, HttpError, TimedOut, TooLarge, Offline };
 
     explicit PageFetcher(QObject* parent = nullptr);
     ~PageFetcher() override;
@@ -46,6 +80,22 @@ public:
     // Drops every page read ahead and ends their transfers (the site changed).
     void CancelReadAhead();
 
+    // Certificate authorities trusted besides the system's (a private one of a test, a company's own). Certificate
+    // errors are never ignored: a certificate that no trusted authority vouches for is refused.
+    void AddCaCertificates(const QList<QSslCertificate>& certificates);
+    // Every transfer through this proxy instead of the system's settings.
+    void SetProxy(const QNetworkProxy& proxy);
+    // While the system reports no network, no transfer is attempted: FetchPage answers Offline at once.
+    void SetNetworkAvailable(bool available);
+    bool NetworkAvailable() const { return m_networkAvailable; }
+
+    // Each host by "scheme://name:port", as its last finished transfer left it; a host reached again reads None.
+    const QHash<QString, HostReach>& Reach() const { return m_reach; }
+    // Grows by one at each change of Reach(), so a watcher can tell whether to look again.
+    quint64 ReachSerial() const { return m_reachSerial; }
+    // The key of the address's host in Reach().
+    static QString HostKey(const QUrl& url);
+
     static constexpr int DefaultTimeoutMs = 30000;
     static constexpr int DefaultDeadlineMs = 30000;
     static constexpr qint64 DefaultMaxBodyBytes = 8 * 1024 * 1024;
@@ -61,6 +111,9 @@ private:
     Transfer* Find(const ReadAhead* owner, const QString& address) const;
     void Start(Transfer& transfer);
     void Finish(Transfer& transfer);
+    // Records the host's reach after a transfer; true when a failure starts or changes.
+    bool NoteReach(const Transfer& transfer, const QNetworkReply& reply, int status);
+    bool UsesProxy(const QUrl& url) const;
     void Remove(Transfer* transfer);
     void Cancel(Transfer* transfer);
     void CancelOwnedBy(const ReadAhead* owner, const QSet<QString>* keep = nullptr);
@@ -81,6 +134,10 @@ private:
     int m_deadlineMs = DefaultDeadlineMs;
     qint64 m_maxBodyBytes = DefaultMaxBodyBytes;
     int m_lifetimeMs = DefaultReadAheadLifetimeMs;
+    QSslConfiguration m_ssl;
+    bool m_networkAvailable = true;
+    QHash<QString, HostReach> m_reach;
+    quint64 m_reachSerial = 0;
 };
 
 // The read-ahead of one pass, for the pass's lifetime: the pass announces the pages it will fetch, in its order,

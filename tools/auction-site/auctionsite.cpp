@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QAbstractHttpServer>
+#include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -12,6 +13,9 @@
 #include <QHttpServerRouterRule>
 #include <QPointer>
 #include <QRegularExpressionMatch>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -278,6 +282,40 @@ void AuctionSite::addRoutes()
          [this](const Match&, const QHttpServerRequest&) { return htmlReply(BuildDownloadPage(m_latestVersion)); });
 }
 
+bool AuctionSite::setTls(const QString& certificatePath, const QString& keyPath, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificatePath, QSsl::Pem);
+    if (chain.isEmpty())
+        return fail(u"no PEM certificate in "_s + certificatePath);
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return fail(u"cannot read "_s + keyPath);
+    const QByteArray keyData = keyFile.readAll();
+    QSslKey key(keyData, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyData, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        return fail(u"no RSA or EC private key in PEM form in "_s + keyPath);
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificateChain(chain);
+    config.setPrivateKey(key);
+    // A server asks no certificate of its visitors.
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_server->sslSetup(config);
+    m_tls = true;
+    return true;
+}
+
+void AuctionSite::setRedirectTo(const QUrl& base)
+{
+    m_redirectTo = base;
+}
+
 bool AuctionSite::listen(quint16 port)
 {
     m_port = m_server->listen(QHostAddress::LocalHost, port);
@@ -291,12 +329,12 @@ quint16 AuctionSite::port() const
 
 QUrl AuctionSite::baseUrl() const
 {
-    return QUrl(u"http://127.0.0.1:"_s + QString::number(m_port));
+    return QUrl((m_tls ? u"https://127.0.0.1:"_s : u"http://127.0.0.1:"_s) + QString::number(m_port));
 }
 
 QUrl AuctionSite::ukBaseUrl() const
 {
-    return QUrl(u"http://127.0.0.1:"_s + QString::number(m_port) + u"/uk"_s);
+    return QUrl(baseUrl().toString() + u"/uk"_s);
 }
 
 void AuctionSite::setAuctions(const QList<Auction>& auctions)
@@ -442,6 +480,13 @@ bool AuctionSite::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
         ++m_requestCounts[target];
     Q_EMIT requestReceived(target);
 
+    if (!m_redirectTo.isEmpty()) {
+        QHttpServerResponse response(QByteArrayLiteral("text/plain"), QByteArray(),
+                                     QHttpServerResponse::StatusCode::MovedPermanently);
+        response.setHeader(QByteArrayLiteral("Location"), m_redirectTo.toEncoded() + target.toLatin1());
+        response.write(SiteHttpServer::responder(request, socket));
+        return true;
+    }
     if (!m_server->dispatch(request, socket))
         respond(request, socket, htmlReply(BuildNotFoundPage(path), Layout::Us, 404));
     return true;

@@ -54,12 +54,20 @@ public:
     explicit AuctionSite(QObject* parent = nullptr);
     ~AuctionSite() override;
 
+    // Serves over TLS with the PEM certificate (its chain may follow it in the file) and key, from the next listen
+    // on. False, with the reason in `error`, when either cannot be read.
+    bool setTls(const QString& certificatePath, const QString& keyPath, QString* error = nullptr);
+    bool tls() const { return m_tls; }
+    // Answers every request with a permanent redirect to the same path and query under `base` ("https://..."),
+    // as a site that moved does; an empty address ends it.
+    void setRedirectTo(const QUrl& base);
+
     // Listens on 127.0.0.1; port 0 takes a free one.
     bool listen(quint16 port = 0);
     quint16 port() const;
-    // http://127.0.0.1:PORT, the US item and seller host and the reference-time and version host.
+    // http://127.0.0.1:PORT (https with TLS), the US item and seller host and the reference-time and version host.
     QUrl baseUrl() const;
-    // http://127.0.0.1:PORT/uk, the UK item and seller host.
+    // The same under /uk, the UK item and seller host.
     QUrl ukBaseUrl() const;
 
     void setAuctions(const QList<Auction>& auctions);
@@ -135,6 +143,8 @@ private:
 
     std::unique_ptr<SiteHttpServer> m_server;
     quint16 m_port = 0;
+    bool m_tls = false;
+    QUrl m_redirectTo;
     QList<Auction> m_auctions;
     std::function<QDateTime()> m_clock;
     qint64 m_offsetSecs = 0;

@@ -78,7 +78,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption versionOption(u"latest-version"_s, u"Version the update page announces."_s, u"x.y.z"_s);
     const QCommandLineOption listOption(u"list"_s, u"Print the auctions as number, title, seconds until the end and "
                                                    "bids still to come, tab-separated, and exit."_s);
-    parser.addOptions({portOption, seedOption, countOption, scaleOption, offsetOption, faultOption, itemFaultOption,
+    const QCommandLineOption tlsCertOption(u"tls-cert"_s,
+                                           u"Serve over TLS with this PEM certificate (and its chain)."_s, u"file"_s);
+    const QCommandLineOption tlsKeyOption(u"tls-key"_s, u"The PEM private key of --tls-cert."_s, u"file"_s);
+    parser.addOptions({tlsCertOption, tlsKeyOption, portOption, seedOption, countOption, scaleOption, offsetOption, faultOption, itemFaultOption,
                        pathFaultOption, delayOption, versionOption, listOption});
     parser.process(app);
     if (!installTerminationHandler(app))
@@ -105,6 +108,13 @@ int main(int argc, char* argv[])
         return fail(u"--delay-ms needs a whole number of at least 0"_s);
 
     AuctionSite site;
+    if (parser.isSet(tlsCertOption) != parser.isSet(tlsKeyOption))
+        return fail(u"--tls-cert and --tls-key go together"_s);
+    if (parser.isSet(tlsCertOption)) {
+        QString error;
+        if (!site.setTls(parser.value(tlsCertOption), parser.value(tlsKeyOption), &error))
+            return fail(error);
+    }
     site.setClockOffsetSeconds(offset);
     site.setDelayMs(delay);
     site.setAuctions(GenerateAuctions(seed, count, site.now(), scale));

@@ -357,7 +357,8 @@ QString BuildItemPage(const Auction& auction, Layout layout, const QDateTime& no
 
     QString top = openPage(layout, u"Item "_s + number + u" | Auction Site"_s, true);
     top += navigation(layout);
-    top += u"<div id=\"CentralArea\" class=\"communityitem\">\r\n"_s;
+    top += options.withoutItemMarker ? u"<div id=\"CentralArea\" class=\"vi-main\">\r\n"_s
+                                     : u"<div id=\"CentralArea\" class=\"communityitem\">\r\n"_s;
     // The first title marker: the small header above the real title.
     top += u"<div class=\"vi-hdr\"><span class=\"itemTitle\">Item number: "_s + number + u"</span> | <a href=\""_s +
            site.prefix + u"/?cat=1\">Back to list</a></div>\r\n"_s;

@@ -27,6 +27,7 @@ struct ItemPageOptions
     bool priceWithoutPoint = false;    // "1,234" with no "." anywhere behind it
     bool bidCountAwayFromLink = false; // the last ">" before "bids" stands more than 10 characters away
     bool titleWithoutMarker = false;   // the heading no longer carries the title marker, as after a redesign
+    bool withoutItemMarker = false;    // no item-page marker anywhere, as a redesigned or consent page
 
     friend bool operator==(const ItemPageOptions&, const ItemPageOptions&) = default;
 };

@@ -14,6 +14,7 @@
 #include "core/monitor/alerts.h"
 #include "core/monitor/clocksync.h"
 #include "core/monitor/itemupdate.h"
+#include "core/monitor/reach.h"
 #include "core/state/timeleft.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
@@ -154,6 +155,8 @@ void Tick(AppContext& ctx)
         ctx.shell->RequestClose();
         return;
     }
+    // The clock and version pages of the steps above are told of too, and a long outage is noticed in time.
+    ReviewReach(ctx);
     SaveChangedList(ctx);
     if (ctx.list->RowCount() == 0 || st.DialogOpen) {
         if (st.PendingCount > 0 && ListFree(st) && !st.Closing && !st.DialogOpen)
@@ -185,6 +188,8 @@ void Tick(AppContext& ctx)
 
     if (st.PendingCount > 0 && ListFree(st) && !st.Closing && !st.DialogOpen)
         DrainQueue(ctx);
+    if (ListFree(st))
+        NameRemovedItems(ctx);
 
     // Busy left set by this tick's own work is cleared; Busy of an operation that this tick interrupted stays.
     if (st.ListWork == 0)
@@ -204,6 +209,8 @@ void UpdateAll(AppContext& ctx)
         return;
     const ListWorkScope work(ctx);
     const HistoryPass history(ctx);
+    const qint64 askedBefore = ctx.reach.pagesAsked;
+    const qint64 readBefore = ctx.reach.pagesRead;
     st.Busy = true;
     st.UpdatingAll = true;
     SetStatus(ctx, QStringLiteral("Updating list from internet..."));
@@ -247,7 +254,14 @@ void UpdateAll(AppContext& ctx)
         if (!st.DialogOpen && !st.Closing)
             ctx.shell->SetPanelText(2, QString());
     }
-    SetStatus(ctx, QStringLiteral("Lasted updated ") + FormatGeneralDate(ctx.clock->Now()));
+    // A pass that asked the site for pages and could read none updated nothing: the reason stands instead.
+    const bool readNothing = ctx.reach.pagesAsked > askedBefore && ctx.reach.pagesRead == readBefore;
+    ctx.reach.passMissed = ctx.reach.offline && readNothing;
+    if (readNothing)
+        SetStatus(ctx, QString());
+    else
+        SetStatus(ctx, QStringLiteral("Lasted updated ") + FormatGeneralDate(ctx.clock->Now()));
+    NameRemovedItems(ctx);
     if (!st.Closing)
         ctx.shell->SetPanelText(2, QString());
     st.UpdatingAll = false;

@@ -8,6 +8,7 @@
 #include "core/state/services.h"
 #include "core/state/shell.h"
 #include "core/state/watchlistmodel.h"
+#include "core/monitor/reach.h"
 #include "core/pages/pagereader.h"
 #include "core/state/timeleft.h"
 #include "platform/fetcher.h"
@@ -22,7 +23,7 @@ namespace {
 
 using Col = WatchListModel::Column;
 
-// Valid item pages in a row without a readable title before the user is told that the site has changed.
+// Rows in a run whose pages are not readable item pages before the user is told that the site has changed.
 constexpr int UnreadablePagesToReport = 5;
 
 const QString TextSiteChanged =
@@ -65,20 +66,24 @@ bool RowDiffers(AppContext& ctx, int row, const ItemPage& page)
            LeadingNumber(ctx.list->Text(row, Col::Bids)) != *page.bids;
 }
 
-// Counts valid pages without a readable title; the fifth in a row is reported, once for that run. A page
-// whose title reads ends the run.
-void NoteTitle(AppContext& ctx, bool titleRead)
+// Counts the rows whose pages arrived but could not be read as item pages (no item-page marker, or no readable
+// title on one): when such pages come from the fifth row in a run, the site has most likely changed, and the user
+// is told once. A readable item page ends the run; a page that did not arrive neither counts nor ends it.
+void NoteItemPage(AppContext& ctx, double number, bool readable)
 {
     SharedState& st = ctx.state;
-    if (titleRead) {
+    if (readable) {
         st.UnreadablePages = 0;
         st.SiteChangeReported = false;
+        ctx.reach.strayRows.clear();
         return;
     }
-    if (++st.UnreadablePages < UnreadablePagesToReport || st.SiteChangeReported)
+    ctx.reach.strayRows.insert(number);
+    st.UnreadablePages = static_cast<int>(ctx.reach.strayRows.size());
+    if (st.UnreadablePages < UnreadablePagesToReport || st.SiteChangeReported)
         return;
     st.SiteChangeReported = true;
-    qCWarning(lcMonitor) << st.UnreadablePages << "item pages in a row without a readable title";
+    qCWarning(lcMonitor) << st.UnreadablePages << "rows in a row whose pages are not readable item pages";
     // Told without waiting for an answer: this runs inside the list's work, which must go on meanwhile.
     ctx.prompts->Notice(TextSiteChanged, ProgramName, Prompts::Icon::Warning);
     if (ctx.notifier)
@@ -130,7 +135,9 @@ bool RowFetchesPage(AppContext& ctx, int row)
 
 void AnnounceRows(AppContext& ctx, ReadAhead& ahead, int fromRow, const std::function<bool(int row)>& wanted, int most)
 {
-    if (ahead.Limit() <= 1)
+    // While another transfer holds the fetcher the rows fetch nothing; pages read ahead for them now would only
+    // be thrown away.
+    if (ahead.Limit() <= 1 || ctx.fetcher->StillExecuting())
         return;
     QList<int> rows;
     for (int row = std::max(0, fromRow); row < ctx.list->RowCount() && rows.size() != most; ++row) {
@@ -142,7 +149,7 @@ void AnnounceRows(AppContext& ctx, ReadAhead& ahead, int fromRow, const std::fun
 
 void AnnounceNumbers(AppContext& ctx, ReadAhead& ahead, const QList<double>& numbers)
 {
-    if (ahead.Limit() <= 1)
+    if (ahead.Limit() <= 1 || ctx.fetcher->StillExecuting())
         return;
     QHash<double, int> rowOf;
     for (int row = ctx.list->RowCount() - 1; row >= 0; --row)
@@ -227,10 +234,13 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
     }
 
     st.PageText.clear();
+    PageFetcher::Result fetched = PageFetcher::Result::Busy;
     if (!ctx.fetcher->StillExecuting()) {
         st.PageText = ctx.fetcher->FetchPage(ItemPageAddress(ctx, number), ahead);
+        fetched = ctx.fetcher->LastResult();
         PreparePage(st.PageText);
     }
+    ReviewReach(ctx);
     if (st.Closing) {
         st.UpdatingAll = false;
         return false;
@@ -239,6 +249,14 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
     // One read of the page; everything below compares and writes from it.
     const ItemPage page = ReadItemPage(st.PageText, SiteFor(st.Country));
     if (!page.communityItem) {
+        ++ctx.reach.pagesAsked;
+        // Another transfer held the fetcher, or the system has no network: nothing was tried, nothing failed.
+        if (fetched == PageFetcher::Result::Busy || fetched == PageFetcher::Result::Offline)
+            return Finish(ctx, false);
+        // A page arrived that is not an item page: the site may have changed. One that did not arrive is the
+        // reach's to tell.
+        if (fetched == PageFetcher::Result::Ok && !st.PageText.isEmpty())
+            NoteItemPage(ctx, number, false);
         if (--st.FetchAttempts <= 0) {
             ctx.shell->SetTimer2Enabled(true);
             st.FetchAttempts = 3;
@@ -246,6 +264,8 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
         return Finish(ctx, false);
     }
     st.FetchAttempts = 3;
+    ++ctx.reach.pagesAsked;
+    ++ctx.reach.pagesRead;
 
     row = FindItemRow(ctx, number);
     if (row < 0) {
@@ -255,6 +275,8 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
     if (!page.validItem) {
         list.RemoveRow(row);
         --st.ItemCount;
+        NoteItemPage(ctx, number, true);
+        NoteRemovedItem(ctx, number);
         return Finish(ctx, true);
     }
     // A valid page without a title means the readers no longer fit the page: the row keeps what it shows.
@@ -268,6 +290,6 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
             list.SetText(row, Col::Ends, *page.endTime);
         RecordHistory(ctx, number, page, list.Text(row, Col::Ends) == TextEnded);
     }
-    NoteTitle(ctx, titleRead);
+    NoteItemPage(ctx, number, titleRead);
     return Finish(ctx, false);
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "core/state/reachstate.h"
 #include "core/state/sharedstate.h"
 
 class Clipboard;
@@ -48,4 +49,6 @@ struct AppContext : Services
     QPointer<SaveWatch> saveWatch;
     // The price history store; none, or switched off, when history is not kept.
     HistoryStore* history = nullptr;
+    // What the user has been told of hosts out of reach and rows the site does not know.
+    ReachState reach;
 };

@@ -17,7 +17,8 @@ void SetCaption(AppContext& ctx, const QString& text)
 
 void SetStatus(AppContext& ctx, const QString& text)
 {
-    ctx.shell->SetPanelText(1, text);
+    // A host out of reach is said for as long as it lasts: clearing the status text brings that back.
+    ctx.shell->SetPanelText(1, text.isEmpty() ? ctx.reach.standing : text);
 }
 
 void PauseMs(AppContext& ctx, qint32 ms)

@@ -9,7 +9,7 @@ struct AppContext;
 
 // Caption: CaptionPrefix, " [", the text, "]  ".
 void SetCaption(AppContext& ctx, const QString& text);
-// Writes the status text into panel 1 at once.
+// Writes the status text into panel 1 at once; an empty text shows the standing reach text, if any.
 void SetStatus(AppContext& ctx, const QString& text);
 // Waits while handling events (see Pause).
 void PauseMs(AppContext& ctx, qint32 ms);

@@ -1,0 +1,463 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the user is told when the site cannot be reached, or answers with pages that are not item pages or with
+// "Invalid Item": against the local auction site over TLS and plain HTTP, a proxy of the test's own, closed ports
+// and names that do not resolve, with the tick driven by hand.
+#include <QLoggingCategory>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/monitor/clocksync.h"
+#include "core/monitor/cycle.h"
+#include "core/monitor/itemupdate.h"
+#include "core/monitor/reach.h"
+#include "core/state/services.h"
+#include "core/state/watchlistmodel.h"
+#include "core/storage/settings.h"
+#include "platform/notifier.h"
+#include "siteharness.h"
+#include "logcapture.h"
+#include "tlscerts.h"
+
+using namespace Qt::StringLiterals;
+using Col = WatchListModel::Column;
+
+namespace {
+
+// Keeps the program's notices instead of showing them.
+class RecordingNotifier : public Notifier
+{
+public:
+    void AuctionAlert(const AlertNotice&) override {}
+    void ProgramNotice(const QString& summary, const QString&) override { summaries.append(summary); }
+    QStringList summaries;
+};
+
+// A proxy on 127.0.0.1: while failing it answers every request with "502 Bad Gateway", as a proxy that cannot
+// reach the site does; otherwise it passes each connection on to the local site, whatever host was asked for.
+class TinyProxy : public QObject
+{
+public:
+    explicit TinyProxy(quint16 sitePort)
+        : m_sitePort(sitePort)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = m_server.nextPendingConnection())
+                Serve(client);
+        });
+    }
+    quint16 Port() const { return m_server.serverPort(); }
+    bool failing = true;
+
+private:
+    void Serve(QTcpSocket* client)
+    {
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        if (failing) {
+            connect(client, &QTcpSocket::readyRead, client, [client] {
+                client->readAll();
+                client->write("HTTP/1.1 502 Bad Gateway\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n"
+                              "Connection: close\r\n\r\nBad Gateway");
+                client->disconnectFromHost();
+            });
+            return;
+        }
+        auto* upstream = new QTcpSocket(client);
+        upstream->connectToHost(QHostAddress::LocalHost, m_sitePort);
+        const auto pass = [client, upstream] { upstream->write(client->readAll()); };
+        connect(client, &QTcpSocket::readyRead, upstream, pass);
+        connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
+        connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+        if (client->bytesAvailable() > 0)
+            pass();
+    }
+
+    QTcpServer m_server;
+    quint16 m_sitePort;
+};
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+QStringList LogLines(SiteHarness& h, const QString& containing)
+{
+    QStringList out;
+    const QString log = QString::fromUtf8(TestProfile::ReadFile(h.Data(u"ErrorLog.txt"_s)));
+    for (const QString& line : log.split(u"\r\n"_s, Qt::SkipEmptyParts)) {
+        if (line.contains(containing))
+            out.append(line);
+    }
+    return out;
+}
+
+void PointItemsAt(SiteHarness& h, const QString& base)
+{
+    h.settings.Write(AppTavo, SectionHosts, u"ITEM_US"_s, base);
+}
+
+// One tick, five seconds on.
+void TickOn(SiteHarness& h)
+{
+    h.Advance(5);
+    Tick(h.ctx());
+}
+
+} // namespace
+
+class TestReach : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void reachFailures_data();
+    void reachFailures();
+    void deadSiteToldOnce();
+    void strayPages_data();
+    void strayPages();
+    void unknownNumbersNamedOnce();
+    void passWhileClockSyncWaits();
+    void offlineFetchesNothing();
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<TestCertificates> m_certs;
+};
+
+void TestReach::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    m_certs = std::make_unique<TestCertificates>(m_folder.path());
+    QVERIFY2(m_certs->Ok(), qPrintable(m_certs->Error()));
+    QVERIFY(!m_certs->Authority().isEmpty());
+}
+
+enum class Case { Trusted, HttpToHttps, SelfSigned, OtherName, Expired, HttpsToHttp, Refused, NoSuchName, Proxy, Hang };
+
+void TestReach::reachFailures_data()
+{
+    QTest::addColumn<Case>("which");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("trusted TLS") << Case::Trusted << QString();
+    QTest::newRow("http redirected to https") << Case::HttpToHttps << QString();
+    QTest::newRow("self-signed") << Case::SelfSigned << u"!Cannot reach 127.0.0.1: its certificate is not trusted"_s;
+    QTest::newRow("another name") << Case::OtherName
+                                  << u"!Cannot reach 127.0.0.1: its certificate is for another name"_s;
+    QTest::newRow("expired") << Case::Expired << u"!Cannot reach 127.0.0.1: its certificate has expired"_s;
+    QTest::newRow("https redirected to http")
+        << Case::HttpsToHttp << u"!Cannot reach 127.0.0.1: it redirects to an address that is not encrypted"_s;
+    QTest::newRow("refused") << Case::Refused << u"!Cannot reach 127.0.0.1: the connection is refused"_s;
+    QTest::newRow("no such name") << Case::NoSuchName << u"!Cannot reach auction.invalid: its name is not found"_s;
+    QTest::newRow("proxy answers 502") << Case::Proxy
+                                       << u"!Cannot reach auction.invalid: the proxy server cannot connect to it"_s;
+    QTest::newRow("hangs") << Case::Hang << u"!Cannot reach 127.0.0.1: it does not answer in time"_s;
+}
+
+void TestReach::reachFailures()
+{
+    QFETCH(Case, which);
+    QFETCH(QString, status);
+    SiteHarness h;
+    const qint64 number = 110000000501;
+    h.AddAuction(number, 3600 * 4, 3, false, u"Brass lamp"_s);
+    h.fetcher.AddCaCertificates(m_certs->Authority());
+    h.fetcher.SetTimeoutMs(400);
+    h.fetcher.SetDeadlineMs(400);
+
+    // The site the row is read from, listening on `port`, with the certificate made for the case.
+    const auto serve = [&](auctionsite::AuctionSite& site, TestCertificates::Kind kind, const QString& altNames,
+                           quint16 port = 0) {
+        const auto files = m_certs->Make(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') +
+                                             QString::number(int(kind)),
+                                         altNames, kind);
+        QVERIFY2(files, qPrintable(m_certs->Error()));
+        QString error;
+        QVERIFY2(site.setTls(files->certificate, files->key, &error), qPrintable(error));
+        site.setNow([&h] { return h.siteNow; });
+        site.setAuctions(h.site.auctions());
+        QVERIFY(site.listen(port));
+    };
+    auto secure = std::make_unique<auctionsite::AuctionSite>();
+    auctionsite::AuctionSite plain;
+    std::unique_ptr<TinyProxy> proxy;
+    quint16 port = 0;
+    switch (which) {
+    case Case::Trusted:
+    case Case::HttpToHttps:
+    case Case::HttpsToHttp:
+        serve(*secure, TestCertificates::Kind::Signed, u"IP:127.0.0.1"_s);
+        break;
+    case Case::SelfSigned:
+        serve(*secure, TestCertificates::Kind::SelfSigned, u"IP:127.0.0.1"_s);
+        break;
+    case Case::OtherName:
+        serve(*secure, TestCertificates::Kind::Signed, u"DNS:other.example"_s);
+        break;
+    case Case::Expired:
+        serve(*secure, TestCertificates::Kind::Expired, u"IP:127.0.0.1"_s);
+        break;
+    default:
+        break;
+    }
+    if (QTest::currentTestFailed())
+        return;
+    switch (which) {
+    case Case::HttpToHttps:
+        QVERIFY(plain.listen(0));
+        plain.setRedirectTo(secure->baseUrl());
+        PointItemsAt(h, plain.baseUrl().toString());
+        break;
+    case Case::HttpsToHttp:
+        secure->setRedirectTo(h.site.baseUrl());
+        PointItemsAt(h, secure->baseUrl().toString());
+        break;
+    case Case::Refused:
+        port = FreePort();
+        PointItemsAt(h, u"http://127.0.0.1:"_s + QString::number(port));
+        break;
+    case Case::NoSuchName:
+        PointItemsAt(h, u"http://auction.invalid:"_s + QString::number(h.site.port()));
+        break;
+    case Case::Proxy:
+        proxy = std::make_unique<TinyProxy>(h.site.port());
+        h.fetcher.SetProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, proxy->Port()));
+        PointItemsAt(h, u"http://auction.invalid"_s);
+        break;
+    case Case::Hang:
+        h.site.setFault(auctionsite::FaultMode::Hang);
+        PointItemsAt(h, h.site.baseUrl().toString());
+        break;
+    default:
+        PointItemsAt(h, secure->baseUrl().toString());
+        break;
+    }
+
+    UpdateItem(h.ctx(), number);
+    TickOn(h);
+    if (status.isEmpty()) {
+        QCOMPARE(h.Cell(number, Col::Description), u"Brass lamp"_s);
+        QVERIFY(!h.ctx().shell->PanelText(1).contains(u"Cannot reach"_s));
+        QVERIFY(LogLines(h, u"Cannot reach"_s).isEmpty());
+        return;
+    }
+    const QString host = status.section(u' ', 2, 2).chopped(1);
+    for (int tick = 0; tick < 3; ++tick) {
+        QCOMPARE(h.Cell(number, Col::Description), TextAwaitingTitle);
+        QCOMPARE(h.Cell(number, Col::Ends), TextAwaitingTime);
+        QCOMPARE(h.ctx().shell->PanelText(1), status);
+        TickOn(h);
+    }
+    const QStringList in = LogLines(h, u"Cannot reach "_s + host + u':');
+    QCOMPARE(in.size(), 1);
+    if (which == Case::SelfSigned || which == Case::OtherName || which == Case::Expired)
+        QVERIFY2(in.first().contains(u"certificate"_s, Qt::CaseInsensitive) && in.first().contains(u'('), qPrintable(in.first()));
+    if (which == Case::NoSuchName)
+        return; // a name that does not exist is never reached
+
+    // The site comes back as it should be, at the same address.
+    const quint16 securePort = secure->port();
+    switch (which) {
+    case Case::SelfSigned:
+    case Case::OtherName:
+    case Case::Expired:
+        secure = std::make_unique<auctionsite::AuctionSite>();
+        serve(*secure, TestCertificates::Kind::Signed, u"IP:127.0.0.1"_s, securePort);
+        break;
+    case Case::HttpsToHttp:
+        secure->setRedirectTo(QUrl());
+        break;
+    case Case::Refused:
+        plain.setNow([&h] { return h.siteNow; });
+        plain.setAuctions(h.site.auctions());
+        QVERIFY(plain.listen(port));
+        break;
+    case Case::Proxy:
+        proxy->failing = false;
+        break;
+    case Case::Hang:
+        h.site.clearFaults();
+        break;
+    default:
+        break;
+    }
+    if (QTest::currentTestFailed())
+        return;
+    TickOn(h);
+    QCOMPARE(h.Cell(number, Col::Description), u"Brass lamp"_s);
+    QVERIFY(!h.ctx().shell->PanelText(1).contains(u"Cannot reach"_s));
+    QCOMPARE(LogLines(h, u"Cannot reach "_s + host + u':').size(), 1);
+    QCOMPARE(LogLines(h, u"Reached "_s + host + u':').size(), 1);
+}
+
+void TestReach::deadSiteToldOnce()
+{
+    SiteHarness h;
+    RecordingNotifier notifier;
+    h.ctx().notifier = &notifier;
+    for (qint64 n = 0; n < 100; ++n)
+        AppendAwaitingRow(h.ctx(), 110000001000.0 + n);
+    PointItemsAt(h, u"http://127.0.0.1:"_s + QString::number(FreePort()));
+    h.panels.clear();
+
+    for (int tick = 0; tick < 4; ++tick)
+        TickOn(h);
+    UpdateAll(h.ctx());
+    // An outage that lasts over a minute is told on the desktop, once.
+    for (int tick = 0; tick < 14; ++tick)
+        TickOn(h);
+    UpdateAll(h.ctx());
+    TickOn(h);
+
+    QCOMPARE(h.ctx().list->RowCount(), 100);
+    QCOMPARE(h.Cell(110000001000, Col::Ends), TextAwaitingTime);
+    QCOMPARE(LogLines(h, u"Cannot reach"_s).size(), 1);
+    QSet<QString> told;
+    for (const QString& text : h.PanelTexts(1)) {
+        QVERIFY2(!text.startsWith(u"Lasted updated"_s), qPrintable(text));
+        if (text.contains(u"Cannot reach"_s))
+            told.insert(text);
+    }
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(h.ctx().shell->PanelText(1), *told.cbegin());
+    QCOMPARE(notifier.summaries, QStringList{u"Cannot reach 127.0.0.1"_s});
+}
+
+void TestReach::strayPages_data()
+{
+    QTest::addColumn<int>("stray");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("six rows without the marker") << 6 << 1;
+    QTest::newRow("one among readable pages") << 1 << 0;
+}
+
+void TestReach::strayPages()
+{
+    QFETCH(int, stray);
+    QFETCH(int, notices);
+    SiteHarness h;
+    RecordingNotifier notifier;
+    h.ctx().notifier = &notifier;
+    auctionsite::ItemPageOptions consent;
+    consent.withoutItemMarker = true;
+    for (qint64 n = 110000000601; n < 110000000607; ++n) {
+        h.AddAuction(n, 3600 * 3);
+        if (n - 110000000601 < stray)
+            h.site.setItemPageOptions(n, consent);
+        UpdateItem(h.ctx(), n);
+    }
+    TickOn(h);
+    TickOn(h);
+    const QString text = u"Talvon|The item pages can no longer be read: the site may have changed its layout. The rows "
+                         "keep their last values."_s;
+    QCOMPARE(h.prompts.Asked().count(text), notices);
+    QCOMPARE(notifier.summaries.count(u"Item pages can no longer be read"_s), notices);
+    // Pages that came are not a host out of reach.
+    QVERIFY(LogLines(h, u"Cannot reach"_s).isEmpty());
+    if (stray == 1)
+        QCOMPARE(h.Cell(110000000606, Col::Description), u"Item 110000000606"_s);
+}
+
+void TestReach::unknownNumbersNamedOnce()
+{
+    SiteHarness h;
+    const QList<qint64> known{110000000701, 110000000702, 110000000703};
+    const QList<qint64> unknown{398765432101, 398765432102};
+    for (const qint64 n : known)
+        h.AddAuction(n, 3600 * 3);
+    // As an import leaves them: rows awaiting their first update, which the next tick fetches.
+    for (const qint64 n : {known[0], unknown[0], known[1], unknown[1], known[2]})
+        UpdateItem(h.ctx(), n);
+    h.panels.clear();
+    TickOn(h);
+    TickOn(h);
+
+    QCOMPARE(h.ctx().list->RowCount(), 3);
+    QStringList notices;
+    for (const QString& asked : h.prompts.Asked()) {
+        if (asked.contains(u"not on the site"_s))
+            notices.append(asked);
+    }
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first().contains(u"398765432101\n398765432102"_s));
+    for (const qint64 n : unknown) {
+        const QString text = u"Item "_s + QString::number(n) + u" is not on the site: removed"_s;
+        QCOMPARE(LogLines(h, text).size(), 1);
+        QVERIFY(h.PanelTexts(1).contains(text));
+    }
+    QVERIFY(LogLines(h, u"110000000701"_s).isEmpty());
+
+    // One such row alone, as Add Item with an unknown number: the status text and the log, no notice.
+    UpdateItem(h.ctx(), 398765432103);
+    UpdateItem(h.ctx(), 398765432103);
+    TickOn(h);
+    QCOMPARE(LogLines(h, u"Item 398765432103 is not on the site: removed"_s).size(), 1);
+    const auto named = [&h] {
+        return std::count_if(h.prompts.Asked().cbegin(), h.prompts.Asked().cend(),
+                             [](const QString& asked) { return asked.contains(u"not on the site"_s); });
+    };
+    QCOMPARE(named(), 1);
+}
+
+void TestReach::passWhileClockSyncWaits()
+{
+    SiteHarness h;
+    for (qint64 n = 110000000801; n <= 110000000806; ++n) {
+        h.AddAuction(n, 3600 * 3);
+        h.AddFetchedRow(n);
+    }
+    // Pages read ahead and then given up are cancelled transfers: the fetcher says so in its debug messages.
+    QLoggingCategory::setFilterRules(u"talvon.net.debug=true"_s);
+    LogCapture log;
+    h.site.setPathFault(u"/location5.php3/America/Los_Angeles"_s, auctionsite::FaultMode::Slow);
+    h.site.setDelayMs(600);
+    h.site.resetRequestCounts();
+    const int attempts = h.ctx().state.FetchAttempts;
+    bool passed = false;
+    // The update pass starts while the clock sync's transfer waits (a command run inside that wait).
+    QTimer::singleShot(100, h.window.get(), [&] {
+        QVERIFY(h.fetcher.StillExecuting());
+        UpdateAll(h.ctx());
+        passed = true;
+    });
+    SyncClock(h.ctx());
+    QVERIFY(passed);
+    QTRY_COMPARE_WITH_TIMEOUT(h.ctx().fetcher->StillExecuting(), false, 5000);
+    QTest::qWait(200);
+    for (qint64 n = 110000000801; n <= 110000000806; ++n)
+        QVERIFY2(h.ItemRequests(n) <= 1, qPrintable(QString::number(n)));
+    QCOMPARE(h.ctx().state.FetchAttempts, attempts);
+    QVERIFY(!h.window->Timer2()->isActive());
+    QVERIFY(!h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
+    for (const QString& message : log.Of("talvon.net", QtDebugMsg))
+        QVERIFY2(!message.contains(u"cancelled"_s), qPrintable(message));
+    QLoggingCategory::setFilterRules(QString());
+}
+
+void TestReach::offlineFetchesNothing()
+{
+    SiteHarness h;
+    h.AddAuction(110000000901, 3600 * 3, 2, false, u"Tin drum"_s);
+    UpdateItem(h.ctx(), 110000000901);
+    SetNetworkOnline(h.ctx(), false);
+    TickOn(h);
+    TickOn(h);
+    QCOMPARE(h.ItemRequests(110000000901), 0);
+    QCOMPARE(h.ctx().shell->PanelText(1), TextOffline);
+    QCOMPARE(h.ctx().state.FetchAttempts, 3);
+    // Back: the awaiting row is fetched at the next tick.
+    SetNetworkOnline(h.ctx(), true);
+    QVERIFY(h.ctx().shell->PanelText(1).isEmpty());
+    TickOn(h);
+    QCOMPARE(h.Cell(110000000901, Col::Description), u"Tin drum"_s);
+}
+
+QTEST_MAIN(TestReach)
+#include "tst_reach.moc"
