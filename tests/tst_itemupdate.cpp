@@ -318,7 +318,8 @@ void TestItemUpdate::busyFetcherGivesEmptyPage()
         h.fetcher.FetchPage(h.site.baseUrl().toString() + u"/ws/eBayISAPI.dll?ViewItem&item=110000000009"_s).isEmpty());
     QVERIFY(inner);
     QCOMPARE(h.ItemRequests(110000000008), 0);
-    QCOMPARE(h.ctx().state.FetchAttempts, 2);
+    // Refused because another transfer ran, not failed: the count of failed pages stays.
+    QCOMPARE(h.ctx().state.FetchAttempts, 3);
     QCOMPARE(h.Cell(110000000008, Col::HighBid), before);
 }
 

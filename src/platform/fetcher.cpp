@@ -388,7 +388,7 @@ void PageFetcher::Finish(Transfer& transfer)
     transfer.body = QByteArray();
     transfer.result = result;
     // A host out of reach is warned of when that starts, not at every page that then fails the same way.
-    if (NoteReach(transfer, reply, status) || (result != Result::Ok && transfer.sslErrors.isEmpty() &&
+    if (NoteReach(transfer, reply, status) || (result != Result::Ok &&
                                                m_reach.value(HostOf(transfer.url)).failure == ReachFailure::None))
         qCWarning(lcNet).nospace() << "fetch of " << transfer.address << " failed: " << ResultName(result)
                                    << " (status " << status << ", " << reply.errorString() << ")";
