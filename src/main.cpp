@@ -12,8 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/monitor/reach.h"
 #include "platform/clipboard.h"
 #include "platform/clipboardchoice.h"
+#include "platform/networkstatus.h"
 #include "platform/notifier.h"
 #include "ui/mainwindow.h"
 
@@ -96,6 +98,12 @@ int main(int argc, char* argv[])
     MainWindow window(services);
     window.SetClipboardNotice(ClipboardNotice(clipboardPath));
     WatchSignals(window);
+    // Without a network no fetch is tried and the status text says so; when it is back the watch goes on at once.
+    NetworkStatus network;
+    QObject::connect(&network, &NetworkStatus::OnlineChanged, &window,
+                     [&window](bool online) { SetNetworkOnline(window.Context(), online); });
+    if (!network.Online())
+        SetNetworkOnline(window.Context(), false);
     if (qEnvironmentVariableIsSet("TALVON_BENCH_EVENTS"))
         window.installEventFilter(new FirstPaintReport(&window));
     if (!window.Load() || window.ShutdownDone())

@@ -444,6 +444,12 @@ void TestReach::passWhileClockSyncWaits()
 void TestReach::offlineFetchesNothing()
 {
     SiteHarness h;
+    // The site as another machine: a name reached through a proxy of the test's that passes it on to the local
+    // site, since a site on this machine is fetched with or without a network.
+    TinyProxy proxy(h.site.port());
+    proxy.failing = false;
+    h.fetcher.SetProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, proxy.Port()));
+    PointItemsAt(h, u"http://auction.invalid"_s);
     h.AddAuction(110000000901, 3600 * 3, 2, false, u"Tin drum"_s);
     UpdateItem(h.ctx(), 110000000901);
     SetNetworkOnline(h.ctx(), false);

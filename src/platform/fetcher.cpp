@@ -54,6 +54,12 @@ const char* ResultName(PageFetcher::Result result)
     return "";
 }
 
+// A site on this machine needs no network and no proxy.
+bool OnThisMachine(const QString& host)
+{
+    return host.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
 // The system's proxy settings (the http_proxy, https_proxy and no_proxy variables and the desktop's settings), as
 // other programs use them; an address on this machine is never sent through a proxy.
 class SystemProxyFactory : public QNetworkProxyFactory
@@ -61,8 +67,7 @@ class SystemProxyFactory : public QNetworkProxyFactory
 public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
     {
-        const QString host = query.peerHostName();
-        if (host.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback())
+        if (OnThisMachine(query.peerHostName()))
             return {QNetworkProxy::NoProxy};
         return systemProxyForQuery(query);
     }
@@ -201,7 +206,7 @@ QString PageFetcher::FetchPage(const QString& address, ReadAhead* ahead)
         qCWarning(lcNet) << "not a web address:" << address;
         return QString();
     }
-    if (!m_networkAvailable) {
+    if (!m_networkAvailable && !OnThisMachine(url.host())) {
         m_lastResult = Result::Offline;
         return QString();
     }
@@ -288,8 +293,6 @@ void PageFetcher::Schedule()
 
 void PageFetcher::ScheduleRound()
 {
-    if (!m_networkAvailable)
-        return;
     // The highest limit of the open passes bounds every host; without a pass nothing is read ahead and a
     // caller's fetch never meets another transfer.
     int limit = 1;
@@ -314,7 +317,7 @@ void PageFetcher::ScheduleRound()
                 continue;
             }
             const QString host = HostOf(url);
-            if (Running(host) >= pass->m_limit)
+            if (Running(host) >= pass->m_limit || (!m_networkAvailable && !OnThisMachine(url.host())))
                 break;
             pass->m_queue.removeFirst();
             pass->m_requested.insert(address);

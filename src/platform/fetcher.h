@@ -85,7 +85,8 @@ public:
     void AddCaCertificates(const QList<QSslCertificate>& certificates);
     // Every transfer through this proxy instead of the system's settings.
     void SetProxy(const QNetworkProxy& proxy);
-    // While the system reports no network, no transfer is attempted: FetchPage answers Offline at once.
+    // While the system reports no network, no transfer to another machine is attempted: FetchPage answers Offline
+    // at once.
     void SetNetworkAvailable(bool available);
     bool NetworkAvailable() const { return m_networkAvailable; }
 
