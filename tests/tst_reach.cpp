@@ -103,6 +103,23 @@ void PointItemsAt(SiteHarness& h, const QString& base)
     h.settings.Write(AppTavo, SectionHosts, u"ITEM_US"_s, base);
 }
 
+// The site over TLS with a certificate of the kind for the names, on the harness's clock with its auctions,
+// listening on `port` (0: any). An empty text, or what failed.
+QString ServeTls(auctionsite::AuctionSite& site, TestCertificates& certs, SiteHarness& h, TestCertificates::Kind kind,
+                 const QString& altNames, quint16 port = 0)
+{
+    static int made = 0;
+    const auto files = certs.Make(u"site"_s + QString::number(++made), altNames, kind);
+    if (!files)
+        return certs.Error();
+    QString error;
+    if (!site.setTls(files->certificate, files->key, &error))
+        return error;
+    site.setNow([&h] { return h.siteNow; });
+    site.setAuctions(h.site.auctions());
+    return site.listen(port) ? QString() : u"cannot listen"_s;
+}
+
 // One tick, five seconds on.
 void TickOn(SiteHarness& h)
 {
@@ -126,6 +143,8 @@ private slots:
     void unknownNumbersNamedOnce();
     void passWhileClockSyncWaits();
     void offlineFetchesNothing();
+    void clockAndVersionPagesOverTls_data();
+    void clockAndVersionPagesOverTls();
 
 private:
     QTemporaryDir m_folder;
@@ -172,18 +191,10 @@ void TestReach::reachFailures()
     h.fetcher.SetTimeoutMs(400);
     h.fetcher.SetDeadlineMs(400);
 
-    // The site the row is read from, listening on `port`, with the certificate made for the case.
     const auto serve = [&](auctionsite::AuctionSite& site, TestCertificates::Kind kind, const QString& altNames,
                            quint16 port = 0) {
-        const auto files = m_certs->Make(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') +
-                                             QString::number(int(kind)),
-                                         altNames, kind);
-        QVERIFY2(files, qPrintable(m_certs->Error()));
-        QString error;
-        QVERIFY2(site.setTls(files->certificate, files->key, &error), qPrintable(error));
-        site.setNow([&h] { return h.siteNow; });
-        site.setAuctions(h.site.auctions());
-        QVERIFY(site.listen(port));
+        const QString error = ServeTls(site, *m_certs, h, kind, altNames, port);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     };
     auto secure = std::make_unique<auctionsite::AuctionSite>();
     auctionsite::AuctionSite plain;
@@ -463,6 +474,42 @@ void TestReach::offlineFetchesNothing()
     QVERIFY(h.ctx().shell->PanelText(1).isEmpty());
     TickOn(h);
     QCOMPARE(h.Cell(110000000901, Col::Description), u"Tin drum"_s);
+}
+
+void TestReach::clockAndVersionPagesOverTls_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("trusted") << true;
+    QTest::newRow("self-signed") << false;
+}
+
+void TestReach::clockAndVersionPagesOverTls()
+{
+    QFETCH(bool, trusted);
+    SiteHarness h;
+    h.fetcher.AddCaCertificates(m_certs->Authority());
+    auctionsite::AuctionSite secure;
+    const QString error = ServeTls(secure, *m_certs, h,
+                                   trusted ? TestCertificates::Kind::Signed : TestCertificates::Kind::SelfSigned,
+                                   u"IP:127.0.0.1"_s);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    secure.setLatestVersion(u"1.7.5"_s);
+    for (const char* key : {"TIME", "MAKER"})
+        h.settings.Write(AppTavo, SectionHosts, QLatin1String(key), secure.baseUrl().toString());
+    h.ctx().state.Config.CheckUpdates = true;
+    h.ctx().state.UpdateCheckDue = true;
+
+    SyncClock(h.ctx());
+    // A refused certificate ends the connection before any request reaches the site.
+    QCOMPARE(secure.requestCount(u"/location5.php3/America/Los_Angeles"_s), trusted ? 1 : 0);
+    TickOn(h);
+    TickOn(h);
+    const QString announce = u"Update Alert|Version 1.7.5 is now available for download.\nCurrent version is 1.7.4"_s;
+    QCOMPARE(h.prompts.Asked().count(announce), trusted ? 1 : 0);
+    const QString where = u"Cannot reach 127.0.0.1:"_s + QString::number(secure.port()) + u": "_s;
+    QCOMPARE(LogLines(h, where).size(), trusted ? 0 : 1);
+    // Neither is an item page: the status text is the watch's, not theirs.
+    QVERIFY(!h.ctx().shell->PanelText(1).contains(u"Cannot reach"_s));
 }
 
 QTEST_MAIN(TestReach)
