@@ -17,9 +17,9 @@
 #include "core/state/services.h"
 #include "core/state/watchlistmodel.h"
 #include "core/storage/settings.h"
+#include "logcapture.h"
 #include "platform/notifier.h"
 #include "siteharness.h"
-#include "logcapture.h"
 #include "tlscerts.h"
 
 using namespace Qt::StringLiterals;
@@ -269,7 +269,8 @@ void TestReach::reachFailures()
     const QStringList in = LogLines(h, u"Cannot reach "_s + host + u':');
     QCOMPARE(in.size(), 1);
     if (which == Case::SelfSigned || which == Case::OtherName || which == Case::Expired)
-        QVERIFY2(in.first().contains(u"certificate"_s, Qt::CaseInsensitive) && in.first().contains(u'('), qPrintable(in.first()));
+        QVERIFY2(in.first().contains(u"certificate"_s, Qt::CaseInsensitive) && in.first().contains(u'('),
+                 qPrintable(in.first()));
     if (which == Case::NoSuchName)
         return; // a name that does not exist is never reached
 
@@ -489,9 +490,9 @@ void TestReach::clockAndVersionPagesOverTls()
     SiteHarness h;
     h.fetcher.AddCaCertificates(m_certs->Authority());
     auctionsite::AuctionSite secure;
-    const QString error = ServeTls(secure, *m_certs, h,
-                                   trusted ? TestCertificates::Kind::Signed : TestCertificates::Kind::SelfSigned,
-                                   u"IP:127.0.0.1"_s);
+    const QString error =
+        ServeTls(secure, *m_certs, h, trusted ? TestCertificates::Kind::Signed : TestCertificates::Kind::SelfSigned,
+                 u"IP:127.0.0.1"_s);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     secure.setLatestVersion(u"1.7.5"_s);
     for (const char* key : {"TIME", "MAKER"})

@@ -391,8 +391,8 @@ void PageFetcher::Finish(Transfer& transfer)
     transfer.body = QByteArray();
     transfer.result = result;
     // A host out of reach is warned of when that starts, not at every page that then fails the same way.
-    if (NoteReach(transfer, reply, status) || (result != Result::Ok &&
-                                               m_reach.value(HostOf(transfer.url)).failure == ReachFailure::None))
+    if (NoteReach(transfer, reply, status) ||
+        (result != Result::Ok && m_reach.value(HostOf(transfer.url)).failure == ReachFailure::None))
         qCWarning(lcNet).nospace() << "fetch of " << transfer.address << " failed: " << ResultName(result)
                                    << " (status " << status << ", " << reply.errorString() << ")";
     else if (result != Result::Ok)
@@ -415,7 +415,7 @@ bool PageFetcher::NoteReach(const Transfer& transfer, const QNetworkReply& reply
     if (transfer.tooLarge) {
         // The site answered; a page too large to take is not a host out of reach.
     } else if (transfer.deadlinePassed || error == QNetworkReply::TimeoutError ||
-        error == QNetworkReply::OperationCanceledError) {
+               error == QNetworkReply::OperationCanceledError) {
         failure = ReachFailure::TimedOut;
     } else if (error == QNetworkReply::SslHandshakeFailedError) {
         failure = CertificateFailure(transfer.sslErrors);

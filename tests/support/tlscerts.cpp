@@ -51,8 +51,8 @@ std::optional<TestCertificates::Files> TestCertificates::Make(const QString& nam
     // database of its own.
     const QString config = m_folder + name + u".cnf"_s;
     const QByteArray text = "[ca]\ndefault_ca = test\n[test]\ndatabase = " + (m_folder + name).toUtf8() +
-                            ".index\nnew_certs_dir = " + m_folder.toUtf8() + "\nserial = " +
-                            (m_folder + name).toUtf8() +
+                            ".index\nnew_certs_dir = " + m_folder.toUtf8() +
+                            "\nserial = " + (m_folder + name).toUtf8() +
                             ".serial\ndefault_md = sha256\npolicy = any\nunique_subject = no\nx509_extensions = leaf\n"
                             "[any]\ncommonName = supplied\n[leaf]\nbasicConstraints = CA:FALSE\nsubjectAltName = " +
                             altNames.toUtf8() + "\n";
@@ -61,9 +61,19 @@ std::optional<TestCertificates::Files> TestCertificates::Make(const QString& nam
         m_error = u"cannot write the files of openssl ca in "_s + m_folder;
         return std::nullopt;
     }
-    QStringList arguments{u"ca"_s,        u"-batch"_s, u"-notext"_s,    u"-config"_s,  config,
-                          u"-cert"_s,     m_folder + u"ca.pem"_s,       u"-keyfile"_s, m_folder + u"ca.key"_s,
-                          u"-in"_s,       csr,         u"-out"_s,       files.certificate};
+    QStringList arguments{u"ca"_s,
+                          u"-batch"_s,
+                          u"-notext"_s,
+                          u"-config"_s,
+                          config,
+                          u"-cert"_s,
+                          m_folder + u"ca.pem"_s,
+                          u"-keyfile"_s,
+                          m_folder + u"ca.key"_s,
+                          u"-in"_s,
+                          csr,
+                          u"-out"_s,
+                          files.certificate};
     if (kind == Kind::Expired)
         arguments += {u"-startdate"_s, u"20200101000000Z"_s, u"-enddate"_s, u"20200201000000Z"_s};
     else

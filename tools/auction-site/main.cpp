@@ -81,8 +81,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption tlsCertOption(u"tls-cert"_s,
                                            u"Serve over TLS with this PEM certificate (and its chain)."_s, u"file"_s);
     const QCommandLineOption tlsKeyOption(u"tls-key"_s, u"The PEM private key of --tls-cert."_s, u"file"_s);
-    parser.addOptions({tlsCertOption, tlsKeyOption, portOption, seedOption, countOption, scaleOption, offsetOption, faultOption, itemFaultOption,
-                       pathFaultOption, delayOption, versionOption, listOption});
+    parser.addOptions({tlsCertOption, tlsKeyOption, portOption, seedOption, countOption, scaleOption, offsetOption,
+                       faultOption, itemFaultOption, pathFaultOption, delayOption, versionOption, listOption});
     parser.process(app);
     if (!installTerminationHandler(app))
         return fail(u"cannot install the signal handlers"_s);

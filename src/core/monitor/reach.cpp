@@ -125,8 +125,8 @@ void ReviewReach(AppContext& ctx)
             }
             if (known != reach.outages.end() && known->failure == host.failure)
                 continue;
-            QString description = QStringLiteral("Cannot reach ") + where + QStringLiteral(": ") +
-                                  ReachFailureText(host.failure);
+            QString description =
+                QStringLiteral("Cannot reach ") + where + QStringLiteral(": ") + ReachFailureText(host.failure);
             if (!host.detail.isEmpty())
                 description += QStringLiteral(" (") + host.detail + u')';
             LogError(ctx, host.errorCode, description, ModuleFetcher, host.address);
