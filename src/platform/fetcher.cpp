@@ -159,7 +159,13 @@ QString PageFetcher::HostKey(const QUrl& url)
 
 void PageFetcher::AddCaCertificates(const QList<QSslCertificate>& certificates)
 {
-    m_ssl.addCaCertificates(certificates);
+    // A configuration given a list of its own no longer looks into the system's store: the system's authorities
+    // are taken into the list first, so the added ones come beside them rather than in their place.
+    QList<QSslCertificate> authorities =
+        m_ownAuthorities ? m_ssl.caCertificates() : QSslConfiguration::systemCaCertificates();
+    authorities += certificates;
+    m_ssl.setCaCertificates(authorities);
+    m_ownAuthorities = true;
 }
 
 void PageFetcher::SetProxy(const QNetworkProxy& proxy)

@@ -136,6 +136,7 @@ private:
     qint64 m_maxBodyBytes = DefaultMaxBodyBytes;
     int m_lifetimeMs = DefaultReadAheadLifetimeMs;
     QSslConfiguration m_ssl;
+    bool m_ownAuthorities = false;
     bool m_networkAvailable = true;
     QHash<QString, HostReach> m_reach;
     quint64 m_reachSerial = 0;
