@@ -470,11 +470,19 @@ void TestReach::offlineFetchesNothing()
     QCOMPARE(h.ItemRequests(110000000901), 0);
     QCOMPARE(h.ctx().shell->PanelText(1), TextOffline);
     QCOMPARE(h.ctx().state.FetchAttempts, 3);
-    // Back: the awaiting row is fetched at the next tick.
+    // An update pass meanwhile reads nothing and does not say it updated.
+    UpdateAll(h.ctx());
+    QCOMPARE(h.ctx().shell->PanelText(1), TextOffline);
+    QVERIFY(h.ctx().state.UpdateTicks > 12);
+
+    // Back: the awaiting row is fetched at the next tick, and the missed pass runs with it.
     SetNetworkOnline(h.ctx(), true);
     QVERIFY(h.ctx().shell->PanelText(1).isEmpty());
+    h.panels.clear();
     TickOn(h);
     QCOMPARE(h.Cell(110000000901, Col::Description), u"Tin drum"_s);
+    QCOMPARE(h.ItemRequests(110000000901), 2);
+    QVERIFY(h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
 }
 
 void TestReach::clockAndVersionPagesOverTls_data()
