@@ -159,7 +159,19 @@ void TestReach::initTestCase()
     QVERIFY(!m_certs->Authority().isEmpty());
 }
 
-enum class Case { Trusted, HttpToHttps, SelfSigned, OtherName, Expired, HttpsToHttp, Refused, NoSuchName, Proxy, Hang };
+enum class Case {
+    Trusted,
+    HttpToHttps,
+    SelfSigned,
+    OtherName,
+    Expired,
+    HttpsToHttp,
+    Refused,
+    NoSuchName,
+    Proxy,
+    ProxyTls,
+    Hang
+};
 
 void TestReach::reachFailures_data()
 {
@@ -177,6 +189,8 @@ void TestReach::reachFailures_data()
     QTest::newRow("no such name") << Case::NoSuchName << u"!Cannot reach auction.invalid: its name is not found"_s;
     QTest::newRow("proxy answers 502") << Case::Proxy
                                        << u"!Cannot reach auction.invalid: the proxy server cannot connect to it"_s;
+    QTest::newRow("proxy refuses https") << Case::ProxyTls
+                                         << u"!Cannot reach auction.invalid: the proxy server cannot connect to it"_s;
     QTest::newRow("hangs") << Case::Hang << u"!Cannot reach 127.0.0.1: it does not answer in time"_s;
 }
 
@@ -242,6 +256,11 @@ void TestReach::reachFailures()
         h.fetcher.SetProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, proxy->Port()));
         PointItemsAt(h, u"http://auction.invalid"_s);
         break;
+    case Case::ProxyTls:
+        proxy = std::make_unique<TinyProxy>(h.site.port());
+        h.fetcher.SetProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, proxy->Port()));
+        PointItemsAt(h, u"https://auction.invalid"_s);
+        break;
     case Case::Hang:
         h.site.setFault(auctionsite::FaultMode::Hang);
         PointItemsAt(h, h.site.baseUrl().toString());
@@ -271,8 +290,8 @@ void TestReach::reachFailures()
     if (which == Case::SelfSigned || which == Case::OtherName || which == Case::Expired)
         QVERIFY2(in.first().contains(u"certificate"_s, Qt::CaseInsensitive) && in.first().contains(u'('),
                  qPrintable(in.first()));
-    if (which == Case::NoSuchName)
-        return; // a name that does not exist is never reached
+    if (which == Case::NoSuchName || which == Case::ProxyTls)
+        return; // a name that does not exist is never reached, and the proxy passes on no tunnel
 
     // The site comes back as it should be, at the same address.
     const quint16 securePort = secure->port();

@@ -439,7 +439,10 @@ bool PageFetcher::NoteReach(const Transfer& transfer, const QNetworkReply& reply
         // Through a proxy these answers are the proxy's own: it could not get the page from the site.
         failure = ReachFailure::Proxy;
     } else if (status == 0 && error != QNetworkReply::NoError) {
-        failure = ReachFailure::Other;
+        // A tunnel the proxy would not open (its CONNECT answered with an error status) comes as a plain network
+        // error: through a proxy, a failure with no more precise name is the proxy's.
+        failure =
+            UsesProxy(reply.url().isEmpty() ? transfer.url : reply.url()) ? ReachFailure::Proxy : ReachFailure::Other;
     }
     // A redirect followed ends at another host; the answer, or its failure, is that host's.
     const QUrl url = failure == ReachFailure::InsecureRedirect || reply.url().isEmpty() ? transfer.url : reply.url();
