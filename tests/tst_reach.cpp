@@ -199,6 +199,8 @@ void TestReach::reachFailures()
     QFETCH(Case, which);
     QFETCH(QString, status);
     SiteHarness h;
+    RecordingNotifier notifier;
+    h.ctx().notifier = &notifier;
     const qint64 number = 110000000501;
     h.AddAuction(number, 3600 * 4, 3, false, u"Brass lamp"_s);
     h.fetcher.AddCaCertificates(m_certs->Authority());
@@ -326,6 +328,8 @@ void TestReach::reachFailures()
     QVERIFY(!h.ctx().shell->PanelText(1).contains(u"Cannot reach"_s));
     QCOMPARE(LogLines(h, u"Cannot reach "_s + host + u':').size(), 1);
     QCOMPARE(LogLines(h, u"Reached "_s + host + u':').size(), 1);
+    // Over within a minute: told in the window and the log only.
+    QVERIFY(notifier.summaries.isEmpty());
 }
 
 void TestReach::deadSiteToldOnce()
