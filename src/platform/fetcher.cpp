@@ -73,16 +73,15 @@ public:
     }
 };
 
-// Transfers are counted per host: the scheme, the name and the port.
-QString HostOf(const QUrl& url)
-{
-    return url.scheme() + QStringLiteral("://") + url.host() + u':' +
-           QString::number(url.port(url.scheme() == u"https" ? 443 : 80));
-}
-
 int DefaultPort(const QUrl& url)
 {
     return url.port(url.scheme() == u"https" ? 443 : 80);
+}
+
+// Transfers are counted per host: the scheme, the name and the port.
+QString HostOf(const QUrl& url)
+{
+    return url.scheme() + QStringLiteral("://") + url.host() + u':' + QString::number(DefaultPort(url));
 }
 
 // A refused certificate's reason: a certificate no trusted authority vouches for is the first thing to tell, then
