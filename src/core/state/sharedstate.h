@@ -73,7 +73,8 @@ struct SharedState
     int SyncAttempts = 0;
     int FetchAttempts = 0;
     qint16 ItemCount = 0;
-    // Valid item pages in a row from which no title could be read, and whether that run was reported.
+    // Rows in a run whose pages arrived but read as no item (no marker, or no title), and whether that run was
+    // reported.
     int UnreadablePages = 0;
     bool SiteChangeReported = false;
 
