@@ -170,7 +170,8 @@ enum class Case {
     NoSuchName,
     Proxy,
     ProxyTls,
-    Hang
+    Hang,
+    Reset
 };
 
 void TestReach::reachFailures_data()
@@ -185,6 +186,7 @@ void TestReach::reachFailures_data()
     QTest::newRow("expired") << Case::Expired << u"!Cannot reach 127.0.0.1: its certificate has expired"_s;
     QTest::newRow("https redirected to http")
         << Case::HttpsToHttp << u"!Cannot reach 127.0.0.1: it redirects to an address that is not encrypted"_s;
+    QTest::newRow("reset") << Case::Reset << u"!Cannot reach 127.0.0.1: the connection is reset"_s;
     QTest::newRow("refused") << Case::Refused << u"!Cannot reach 127.0.0.1: the connection is refused"_s;
     QTest::newRow("no such name") << Case::NoSuchName << u"!Cannot reach auction.invalid: its name is not found"_s;
     QTest::newRow("proxy answers 502") << Case::Proxy
@@ -264,7 +266,8 @@ void TestReach::reachFailures()
         PointItemsAt(h, u"https://auction.invalid"_s);
         break;
     case Case::Hang:
-        h.site.setFault(auctionsite::FaultMode::Hang);
+    case Case::Reset:
+        h.site.setFault(which == Case::Hang ? auctionsite::FaultMode::Hang : auctionsite::FaultMode::Reset);
         PointItemsAt(h, h.site.baseUrl().toString());
         break;
     default:
@@ -316,6 +319,7 @@ void TestReach::reachFailures()
         proxy->failing = false;
         break;
     case Case::Hang:
+    case Case::Reset:
         h.site.clearFaults();
         break;
     default:
