@@ -206,8 +206,10 @@ void TestReach::reachFailures()
     const qint64 number = 110000000501;
     h.AddAuction(number, 3600 * 4, 3, false, u"Brass lamp"_s);
     h.fetcher.AddCaCertificates(m_certs->Authority());
-    h.fetcher.SetTimeoutMs(400);
-    h.fetcher.SetDeadlineMs(400);
+    if (which == Case::Hang) {
+        h.fetcher.SetTimeoutMs(400);
+        h.fetcher.SetDeadlineMs(400);
+    }
 
     const auto serve = [&](auctionsite::AuctionSite& site, TestCertificates::Kind kind, const QString& altNames,
                            quint16 port = 0) {
