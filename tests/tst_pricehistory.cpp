@@ -95,7 +95,7 @@ void TestPriceHistory::windowFollowsTheAuction()
     QCOMPARE(window->EndMarker()->points().size(), 2);
     QCOMPARE(window->EndMarker()->points()[0].x(), Ms(samples.last().ends));
     QCOMPARE(window->NowMarker()->points().size(), 2);
-    QCOMPARE(window->NowMarker()->points()[0].x(), Ms(WallToUtc(h.clock.Now())));
+    QCOMPARE(window->NowMarker()->points()[0].x(), Ms(h.siteNow));
 
     // The watch goes on while the window is open: the tick counts down and a pass reads the new bid, which the
     // window draws at once.

@@ -233,7 +233,7 @@ PriceHistoryWindow::~PriceHistoryWindow() = default;
 
 QDateTime PriceHistoryWindow::NowUtc() const
 {
-    return WallToUtc(m_ctx.clock->Now().addSecs(m_ctx.state.ClockOffset));
+    return SiteNowUtc(m_ctx);
 }
 
 void PriceHistoryWindow::OnSampleAdded(qint64 number)
@@ -260,7 +260,8 @@ void PriceHistoryWindow::Reload()
     const HistorySample& last = m_samples.last();
     setWindowTitle(QStringLiteral("Price History - ") + NumberText(static_cast<double>(m_number)) +
                    QStringLiteral(" - ") + last.title);
-    m_chart->setTitle(last.title);
+    // The chart draws its title as markup.
+    m_chart->setTitle(last.title.toHtmlEscaped());
 
     // Steps: each reading's bid holds until the next reading.
     QList<QPointF> steps;

@@ -9,8 +9,10 @@
 #include <QVariant>
 
 #include "core/pages/pagereader.h"
+#include "core/pages/sitetime.h"
 #include "core/state/context.h"
 #include "core/state/services.h"
+#include "core/state/timeleft.h"
 #include "core/state/watchlistmodel.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/settings.h"
@@ -429,18 +431,32 @@ QDateTime WallToUtc(const QDateTime& wall)
     return QDateTime(wall.date(), wall.time(), Qt::LocalTime).toUTC();
 }
 
+QString SiteName(const AppContext& ctx)
+{
+    return SiteFor(ctx.state.Country) == Site::UK ? QStringLiteral("UK") : QStringLiteral("US");
+}
+
+QDateTime SiteNowUtc(const AppContext& ctx)
+{
+    return SiteWallToUtc(SiteFor(ctx.state.Country), CorrectedNow(ctx), {}, WallToUtc(ctx.clock->Now()));
+}
+
+QDateTime SiteEndUtc(const AppContext& ctx, const QDateTime& wall, QStringView zone)
+{
+    return SiteWallToUtc(SiteFor(ctx.state.Country), wall, zone);
+}
+
 HistorySample SampleFromPage(const AppContext& ctx, qint64 number, const ItemPage& page, bool final)
 {
     HistorySample s;
     s.number = number;
-    s.site = SiteFor(ctx.state.Country) == Site::UK ? QStringLiteral("UK") : QStringLiteral("US");
-    // The synchronised time; the time-zone adjustment only moves the clock onto the site's wall time.
-    s.time = WallToUtc(ctx.clock->Now().addSecs(ctx.state.ClockOffset));
+    s.site = SiteName(ctx);
+    s.time = SiteNowUtc(ctx);
     s.highBid = page.price.value_or(0);
     s.bids = page.bids.value_or(0);
     if (page.endTime) {
         if (const auto end = ParseDateTime(*page.endTime))
-            s.ends = WallToUtc(end->addSecs(-static_cast<qint64>(ctx.state.TimeZoneAdjust) * 3600));
+            s.ends = SiteEndUtc(ctx, *end, page.endZone.value_or(QString()));
     }
     s.title = page.title.value_or(QString());
     s.final = final;

@@ -118,8 +118,16 @@ private:
 
 // Moves a wall-clock value (naive, as Clock gives it) to UTC through the local zone.
 QDateTime WallToUtc(const QDateTime& wall);
-// The sample a page makes for an auction: the time is the synchronised now, the end time is taken from the
-// site's time to UTC.
+// The site of the chosen country, as samples name it ("US" or "UK").
+QString SiteName(const AppContext& ctx);
+// The corrected now (the site's wall-clock time) as a real moment: read in the site's zone, the hour that repeats
+// when the clocks go back settled by the computer's own clock.
+QDateTime SiteNowUtc(const AppContext& ctx);
+// An end time as the list or a page states it (the site's wall-clock time) as a real moment; zone is the
+// abbreviation printed with it, when known.
+QDateTime SiteEndUtc(const AppContext& ctx, const QDateTime& wall, QStringView zone = {});
+// The sample a page makes for an auction: the time is the corrected now, the end time the page's; both read in
+// the site's zone and stored in UTC.
 HistorySample SampleFromPage(const AppContext& ctx, qint64 number, const ItemPage& page, bool final);
 // Keeps the page's sample when history is on (see HistoryStore::Record).
 void RecordHistory(AppContext& ctx, double number, const ItemPage& page, bool final);
