@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "core/commands/csvtransfer.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/groupnames.h"
 #include "core/storage/settings.h"
@@ -127,13 +128,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < numbers.size(); ++i)
         WriteText(QStringLiteral("fuzz_leadingnumber"), QStringLiteral("n%1").arg(i), numbers[i], false);
 
-    const QStringList amounts = {u"$1,234.50"_s, u"£7.25"_s, u"($12.00)"_s, u"-3.10"_s, u"1.234,50 €"_s,
-                                 u"US $99.99"_s, u"0"_s};
+    const QStringList amounts = {u"$1,234.50"_s,  u"£7.25"_s,     u"($12.00)"_s, u"-3.10"_s,
+                                 u"1.234,50 €"_s, u"US $99.99"_s, u"0"_s};
     for (int i = 0; i < amounts.size(); ++i)
         WriteText(QStringLiteral("fuzz_currency"), QStringLiteral("a%1").arg(i), amounts[i], true);
 
-    const QStringList dates = {u"15-Mar-07 18:30:00"_s, u"March 15, 2007 18:30:00"_s, u"2007-03-15 18:30:00"_s,
-                               u"12/13/2026 6:30:00 PM"_s, u"13.12.2026 18:30:00"_s, u"12/13/2026"_s};
+    const QStringList dates = {u"15-Mar-07 18:30:00"_s,    u"March 15, 2007 18:30:00"_s, u"2007-03-15 18:30:00"_s,
+                               u"12/13/2026 6:30:00 PM"_s, u"13.12.2026 18:30:00"_s,     u"12/13/2026"_s};
     for (int i = 0; i < dates.size(); ++i)
         WriteText(QStringLiteral("fuzz_datetime"), QStringLiteral("d%1").arg(i), dates[i], true);
 
@@ -183,5 +184,15 @@ int main(int argc, char** argv)
     Write(QStringLiteral("fuzz_legacyrecord"), QStringLiteral("two"),
           LegacyRecord(110000000001, "  Brass lamp  ", 125000, 3, 46371.77, -1, {}) +
               LegacyRecord(110000000002, "Caf\xe9 chair", 0, 0, 46389, 0, "ENDED"));
+
+    // The first byte chooses the size of the pieces the import reads.
+    Write(QStringLiteral("fuzz_csv"), QStringLiteral("export"),
+          QByteArray(1, '\7') + "\xEF\xBB\xBF" +
+              CsvRecord({QStringLiteral("Number"), QStringLiteral("Title"), QStringLiteral("High bid")}) +
+              CsvRecord(
+                  {QStringLiteral("110000000001"), QStringLiteral("Lamp, \"brass\"\r\nold"), QStringLiteral("12.50")}) +
+              CsvRecord({QStringLiteral("110000000002"), CsvText(QStringLiteral("=1+1")), QStringLiteral("3")}));
+    Write(QStringLiteral("fuzz_csv"), QStringLiteral("numbers"),
+          QByteArray(1, '\0') + "110000000001\n1.97943E+11\r\n\"110000000003\"x,\"a\"\"b\"\r\rjunk\n");
     return 0;
 }

@@ -45,6 +45,11 @@ void TestCsv::readerFollowsTheRules_data()
     QTest::newRow("quote inside a later field, CR alone, blank line")
         << QByteArray("1,ab\"c\r2,\"x\"\"\ny\"z\n\n\"q\"r,\"")
         << QList<QStringList>{{u"1"_s, u"ab\"c"_s}, {u"2"_s, u"x\"\nyz"_s}, {QString()}, {u"qr"_s, QString()}};
+    QTest::newRow("a byte-order mark inside is text") << QByteArray("a\n\xEF\xBB\xBF"
+                                                                    "b\n")
+                                                      << QList<QStringList>{{u"a"_s}, {QChar(0xFEFF) + u"b"_s}};
+    QTest::newRow("one byte-order mark is skipped, not two")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QList<QStringList>{{QChar(0xFEFF) + u"x"_s}};
     QTest::newRow("part of a byte-order mark is text")
         << QByteArray("\xEF\xBBx\n") << QList<QStringList>{{QString::fromUtf8("\xEF\xBBx")}};
 }
@@ -67,7 +72,7 @@ void TestCsv::readerFollowsTheRules()
         reader.Finish(read);
         QStringList got;
         for (const CsvFirstFields::Record& record : std::as_const(read))
-            got.append(QString::fromUtf8(record.first));
+            got.append(CsvFieldText(record.first));
         QCOMPARE(got, firsts);
         for (qsizetype i = 0; i < read.size(); ++i)
             QCOMPARE(read[i].more, records[i].size() > 1);

@@ -3,13 +3,23 @@
 // the samples in order, follows new ones while open and leaves the watch running.
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
 #include <QScatterSeries>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeView>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "core/monitor/cycle.h"
 #include "core/monitor/itemupdate.h"
@@ -22,6 +32,36 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Whether a file is opened or read while this watches it.
+class FileWatch
+{
+public:
+    explicit FileWatch(const QString& path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~FileWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool Valid() const { return m_fd >= 0; }
+    // True when the file was touched since the last call.
+    bool Touched()
+    {
+        char buffer[4096];
+        bool any = false;
+        while (read(m_fd, buffer, sizeof buffer) > 0)
+            any = true;
+        return any;
+    }
+
+private:
+    int m_fd;
+};
 
 qreal Ms(const QDateTime& t)
 {
@@ -59,6 +99,7 @@ class TestPriceHistory : public QObject
 private slots:
     void windowFollowsTheAuction();
     void rowWithoutHistory();
+    void pageTextShownLiterally();
 };
 
 void TestPriceHistory::windowFollowsTheAuction()
@@ -148,6 +189,63 @@ void TestPriceHistory::rowWithoutHistory()
     Tick(h.ctx());
     QTRY_VERIFY_WITH_TIMEOUT(!window->EmptyNote()->isVisible(), 5000);
     QCOMPARE(window->BidCounts()->points().size(), 1);
+}
+
+void TestPriceHistory::pageTextShownLiterally()
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(u"probe.png"_s);
+    QImage(4, 4, QImage::Format_RGB32).save(image);
+    FileWatch watch(image);
+    QVERIFY(watch.Valid());
+    const QString title = u"<<RARE>> lamp & <b>shade</b> <img src=\"file://"_s + image + u"\">"_s;
+
+    SiteHarness h;
+    const qint64 number = 110000000113;
+    h.AddAuction(number, 7200, 2, false, title);
+    h.AddFetchedRow(number);
+    QCOMPARE(h.Cell(number, WatchListModel::Description), title);
+
+    auto* window = new PriceHistoryWindow(h.ctx(), number, h.window.get());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->windowTitle().endsWith(title));
+    QStringList drawn;
+    for (QGraphicsItem* item : window->findChild<QChartView*>()->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            drawn.append(text->toPlainText());
+    }
+    QVERIFY2(drawn.contains(title), qPrintable(drawn.join(u" | "_s)));
+    (void)window->grab();
+
+    // The list's tool tip shows the same words.
+    const QString tip =
+        h.window->List()->index(h.RowOf(number), WatchListModel::Description).data(Qt::ToolTipRole).toString();
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+        document.setHtml(tip);
+    else
+        document.setPlainText(tip);
+    QCOMPARE(document.toPlainText(), title);
+    QToolTip::showText(QPoint(10, 10), tip, window);
+    QWidget* tipLabel = nullptr;
+    QTRY_VERIFY((tipLabel = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QLabel") && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    }()));
+    (void)tipLabel->grab();
+    QToolTip::hideText();
+    QVERIFY(!watch.Touched());
+
+    // The same text read as markup reads the file: the watch sees what it should.
+    QLabel markup(title);
+    markup.setTextFormat(Qt::RichText);
+    markup.show();
+    (void)markup.grab();
+    QVERIFY(watch.Touched());
+    delete window;
 }
 
 QTEST_MAIN(TestPriceHistory)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "csvreader.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 constexpr char Bom[] = "\xEF\xBB\xBF";
@@ -129,4 +131,10 @@ void CsvFirstFields::Finish(QList<Record>& records)
         EndRecord(records);
     m_bomBytes = 0;
     m_afterCr = false;
+}
+
+QString CsvFieldText(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 
 // The first field of each record of a CSV text fed in pieces of any size, read by the same rules as ReadCsv (a
 // byte-order mark skipped, CR LF, LF or CR ending a record, quotes doubled inside a quoted field, which may span
@@ -45,3 +46,7 @@ private:
     bool m_afterCr = false; // the last byte ended a record with CR: an LF right behind it belongs to it
     int m_bomBytes = 0;     // bytes of the byte-order mark matched at the start; -1 once past it
 };
+
+// A field's bytes as text, decoded as the whole-text reader decodes them (a byte-order mark inside the file is a
+// character like any other).
+QString CsvFieldText(QByteArrayView bytes);

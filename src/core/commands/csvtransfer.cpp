@@ -112,7 +112,8 @@ QByteArray CsvRecord(const QStringList& fields)
 
 QList<QStringList> ReadCsv(const QByteArray& bytes)
 {
-    QString text = QString::fromUtf8(bytes);
+    // One mark is skipped; the decoder would skip one more.
+    QString text = CsvFieldText(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     QList<QStringList> records;
@@ -264,7 +265,7 @@ FieldKind ReadField(const CsvFirstFields::Record& record, double* number)
     }
     if (record.tooLong)
         return FieldKind::Junk;
-    const QString text = QString::fromUtf8(field).trimmed();
+    const QString text = CsvFieldText(field).trimmed();
     *number = LeadingNumber(text);
     if (!IsAuctionNumber(*number))
         return FieldKind::Junk;
@@ -302,7 +303,7 @@ ImportResult ImportNumbers(AppContext& ctx, const QString& path)
     };
     bool first = true;
     const auto take = [&](const CsvFirstFields::Record& record) {
-        const bool header = first && !record.tooLong && IsHeader(QString::fromUtf8(record.first));
+        const bool header = first && !record.tooLong && IsHeader(CsvFieldText(record.first));
         first = false;
         if (header)
             return;
