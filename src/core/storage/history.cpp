@@ -54,6 +54,15 @@ int PrimaryCode(const QSqlError& error)
     return ok ? (code & 0xff) : -1;
 }
 
+// Another connection holds the lock the step needs.
+bool IsBusy(const QSqlError& error)
+{
+    constexpr int Busy = 5;
+    constexpr int Locked = 6;
+    const int code = PrimaryCode(error);
+    return code == Busy || code == Locked;
+}
+
 bool IsDamage(const QSqlError& error)
 {
     constexpr int Corrupt = 11;
@@ -135,6 +144,9 @@ bool HistoryStore::Open(const QString& path)
     m_path = path;
     m_failed = false;
     m_movedAside = false;
+    m_waitingOpen = false;
+    m_readBusy = false;
+    m_busyTries = 0;
     m_offReason.clear();
     m_pending.clear();
     m_last.clear();
@@ -142,22 +154,38 @@ bool HistoryStore::Open(const QString& path)
     m_inStore.clear();
     QString reason;
     bool damaged = false;
-    if (!OpenConnection(&reason, &damaged) && damaged) {
+    bool busy = false;
+    if (!OpenConnection(&reason, &damaged, &busy) && damaged) {
         Close();
         MoveAside(path);
         m_movedAside = true;
         damaged = false;
-        OpenConnection(&reason, &damaged);
+        OpenConnection(&reason, &damaged, &busy);
     }
     if (!m_open) {
         Close();
-        Fail(reason);
+        // Locked for the moment by another program: the next pass opens it.
+        if (busy && BusyAgain(reason))
+            m_waitingOpen = true;
+        else
+            Fail(reason);
         return false;
     }
     return true;
 }
 
-bool HistoryStore::OpenConnection(QString* reason, bool* damaged)
+bool HistoryStore::BusyAgain(const QString& reason)
+{
+    if (++m_busyTries < BusyPassLimit) {
+        qCInfo(lcStorage) << "the price history store is locked by another program; trying again at the next pass:"
+                          << reason;
+        return true;
+    }
+    Fail(QStringLiteral("the store was locked by another program %1 times in a row (%2)").arg(m_busyTries).arg(reason));
+    return false;
+}
+
+bool HistoryStore::OpenConnection(QString* reason, bool* damaged, bool* busy)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
@@ -165,6 +193,7 @@ bool HistoryStore::OpenConnection(QString* reason, bool* damaged)
     if (!db.open()) {
         *reason = Describe(db.lastError());
         *damaged = IsDamage(db.lastError());
+        *busy = IsBusy(db.lastError());
         return false;
     }
     QSqlQuery q(db);
@@ -173,6 +202,7 @@ bool HistoryStore::OpenConnection(QString* reason, bool* damaged)
             return true;
         *reason = Describe(q.lastError());
         *damaged = IsDamage(q.lastError());
+        *busy = IsBusy(q.lastError());
         return false;
     };
     // The check reads every page, so a cut or scribbled file is found here rather than half-way through a pass.
@@ -253,12 +283,20 @@ std::optional<HistorySample> HistoryStore::LastSample(qint64 number)
     }
     QSqlQuery& q = *m_lastQuery;
     q.bindValue(0, number);
-    if (!q.exec())
+    bool busy = false;
+    if (!q.exec()) {
         error = Describe(q.lastError());
-    else if (q.next())
+        busy = IsBusy(q.lastError());
+    } else if (q.next()) {
         last = SampleFromQuery(q);
+    }
     q.finish();
     // The connection closes only once no query holds it.
+    if (busy) {
+        // Not known this time: the reading waits for a pass that can compare it.
+        m_readBusy = true;
+        return std::nullopt;
+    }
     if (!error.isEmpty()) {
         Fail(error);
         return std::nullopt;
@@ -273,13 +311,14 @@ bool HistoryStore::Record(const HistorySample& sample)
 {
     if (!m_open)
         return false;
+    m_readBusy = false;
     const auto last = LastSample(sample.number);
-    if (!m_open || (last && last->SameBidding(sample)))
+    if (!m_open || m_readBusy || (last && last->SameBidding(sample)))
         return false;
     m_last.insert(sample.number, sample);
     m_known.insert(sample.number);
     m_pending.append(sample);
-    if (m_passDepth == 0 && !Flush())
+    if (m_passDepth == 0 && !Flush() && !m_open)
         return false;
     emit SampleAdded(sample.number);
     return true;
@@ -287,33 +326,62 @@ bool HistoryStore::Record(const HistorySample& sample)
 
 void HistoryStore::BeginPass()
 {
-    ++m_passDepth;
+    if (m_passDepth++ > 0 || !m_waitingOpen)
+        return;
+    QString reason;
+    bool damaged = false;
+    bool busy = false;
+    if (OpenConnection(&reason, &damaged, &busy)) {
+        m_waitingOpen = false;
+        m_busyTries = 0;
+        qCInfo(lcStorage) << "the price history store is open again";
+        return;
+    }
+    Close();
+    if (!busy || !BusyAgain(reason)) {
+        m_waitingOpen = false;
+        Fail(reason);
+    }
 }
 
 void HistoryStore::EndPass()
 {
-    if (m_passDepth > 0 && --m_passDepth == 0 && m_open)
-        Flush();
+    if (m_passDepth > 0 && --m_passDepth == 0 && m_open && Flush())
+        Checkpoint();
+}
+
+void HistoryStore::Checkpoint()
+{
+    // Passive: it copies what no reader holds back and never waits, so a copy of the file alone is current.
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+        qCDebug(lcStorage) << "no checkpoint this pass:" << Describe(q.lastError());
 }
 
 bool HistoryStore::Flush()
 {
     if (m_pending.isEmpty())
         return true;
-    const QString error = WritePending();
+    bool busy = false;
+    const QString error = WritePending(&busy);
     if (!error.isEmpty()) {
-        Fail(error);
+        // The samples stay waiting for the next try.
+        if (!busy || !BusyAgain(error))
+            Fail(error);
         return false;
     }
     m_pending.clear();
+    m_busyTries = 0;
     return true;
 }
 
-QString HistoryStore::WritePending()
+QString HistoryStore::WritePending(bool* busy)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
+    if (!db.transaction()) {
+        *busy = IsBusy(db.lastError());
         return Describe(db.lastError());
+    }
     QString error;
     {
         if (!m_insertQuery) {
@@ -334,13 +402,16 @@ QString HistoryStore::WritePending()
             q.bindValue(7, s.final ? 1 : 0);
             if (!q.exec()) {
                 error = Describe(q.lastError());
+                *busy = IsBusy(q.lastError());
                 break;
             }
         }
         q.finish();
     }
-    if (error.isEmpty() && !db.commit())
+    if (error.isEmpty() && !db.commit()) {
         error = Describe(db.lastError());
+        *busy = IsBusy(db.lastError());
+    }
     if (!error.isEmpty())
         db.rollback();
     return error;

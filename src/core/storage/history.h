@@ -42,8 +42,11 @@ constexpr int DefaultHistoryDays = 180;
 
 // The price history store: "History.sqlite", SQLite through Qt SQL in write-ahead mode. A sample is kept when the
 // bidding differs from the auction's last sample. Samples recorded while a pass is open are written together in
-// one transaction when it closes; outside a pass each is written at once. Any failure switches the store off for
-// the rest of the run (SwitchedOff, once); nothing is ever thrown at the caller.
+// one transaction when it closes, and the write-ahead log is then checkpointed so that a copy of the file is
+// current; outside a pass each is written at once. A store locked by another program (a backup, the sqlite3 tool,
+// a second session) keeps its samples and tries again at the next pass; only BusyPassLimit failures in a row, or
+// any other failure, switch it off for the rest of the run (SwitchedOff, once). Nothing is ever thrown at the
+// caller.
 class QSqlQuery;
 
 class HistoryStore : public QObject
@@ -52,6 +55,8 @@ class HistoryStore : public QObject
 
 public:
     static constexpr int SchemaVersion = 1;
+    // Passes in a row that may find the store locked before history is switched off.
+    static constexpr int BusyPassLimit = 3;
 
     explicit HistoryStore(QObject* parent = nullptr);
     ~HistoryStore() override;
@@ -64,6 +69,8 @@ public:
     QString OffReason() const { return m_offReason; }
     // The last Open found the file damaged and moved it aside.
     bool MovedAside() const { return m_movedAside; }
+    // The store was locked when it was to be opened; each pass tries again.
+    bool WaitingForLock() const { return m_waitingOpen; }
 
     // Keeps the sample when its bidding differs from the auction's last one (always the first and the final
     // one). True when it was kept.
@@ -89,10 +96,13 @@ signals:
     void SwitchedOff(const QString& reason);
 
 private:
-    bool OpenConnection(QString* reason, bool* damaged);
+    bool OpenConnection(QString* reason, bool* damaged, bool* busy);
     bool Flush();
+    // A try that found the store locked: true while it may be tried again.
+    bool BusyAgain(const QString& reason);
+    void Checkpoint();
     // The database steps; each gives the error text, empty when it went through.
-    QString WritePending();
+    QString WritePending(bool* busy);
     QString DeleteStale(const QSet<qint64>& listed, qint64 cutoff, QList<qint64>* stale);
     void Fail(const QString& reason);
     std::optional<HistorySample> LastSample(qint64 number);
@@ -102,6 +112,9 @@ private:
     bool m_open = false;
     bool m_failed = false;
     bool m_movedAside = false;
+    bool m_waitingOpen = false;
+    bool m_readBusy = false;
+    int m_busyTries = 0;
     QString m_offReason;
     int m_passDepth = 0;
     QList<HistorySample> m_pending;
