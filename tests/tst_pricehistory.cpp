@@ -3,14 +3,18 @@
 // the samples in order, follows new ones while open and leaves the watch running.
 #include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
+#include <QDateTimeAxis>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,10 +87,20 @@ void CheckSeries(PriceHistoryWindow* window, const QList<HistorySample>& samples
             QCOMPARE(steps[2 * i - 1], QPointF(Ms(samples[i].time), MoneyToDouble(samples[i - 1].highBid)));
         }
     }
-    // Few readings: each count is written at its point.
-    QCOMPARE(window->CountLabels()->points().size(), samples.size());
+    // Few readings: counts are written at their points where they have room, never two on top of each other.
+    const QList<QPointF> labels = window->CountLabels()->points();
+    QVERIFY(!labels.isEmpty());
     QVERIFY(window->CountLabels()->pointLabelsVisible());
-    QCOMPARE(window->CountLabels()->points().last(), counts.last());
+    const qreal room = window->fontMetrics().horizontalAdvance(u"000"_s);
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QVERIFY(counts.contains(labels[i]));
+        if (i > 0) {
+            QChart* chart = window->CountLabels()->chart();
+            QVERIFY(chart->mapToPosition(labels[i], window->CountLabels()).x() -
+                        chart->mapToPosition(labels[i - 1], window->CountLabels()).x() >=
+                    room);
+        }
+    }
     QCOMPARE(window->Table()->model()->rowCount(), samples.size());
 }
 
@@ -138,6 +152,17 @@ void TestPriceHistory::windowFollowsTheAuction()
     QCOMPARE(window->NowMarker()->points().size(), 2);
     QCOMPARE(window->NowMarker()->points()[0].x(), Ms(h.siteNow));
 
+    // While it runs the bid is drawn up to now, not on to the end: what comes later is not known.
+    QCOMPARE(window->BidSteps()->points().last().x(), Ms(h.siteNow));
+    // The ticks fall on round times.
+    const qint64 tickSpan = window->TimeAxis()->min().secsTo(window->TimeAxis()->max());
+    QCOMPARE(tickSpan % (window->TimeAxis()->tickCount() - 1), 0);
+    QCOMPARE(window->TimeAxis()->min().toSecsSinceEpoch() % 60, 0);
+
+    // A reading chosen in the table stays chosen, and the table stays where it was, when another arrives.
+    window->Table()->selectRow(0);
+    const int scrolled = window->Table()->verticalScrollBar()->value();
+
     // The watch goes on while the window is open: the tick counts down and a pass reads the new bid, which the
     // window draws at once.
     const QString before = h.Cell(number, WatchListModel::TimeRemaining);
@@ -153,6 +178,8 @@ void TestPriceHistory::windowFollowsTheAuction()
     QCOMPARE(samples.size(), 3);
     CheckSeries(window, samples);
     QVERIFY(window->isVisible());
+    QCOMPARE(window->Table()->selectionModel()->selectedRows().value(0).row(), 0);
+    QCOMPARE(window->Table()->verticalScrollBar()->value(), scrolled);
 
     // Opening it again brings the same window forward.
     entry->trigger();
@@ -166,7 +193,14 @@ void TestPriceHistory::windowFollowsTheAuction()
     QVERIFY(window->Shown().last().final);
     QCOMPARE(window->NowMarker()->points().size(), 0);
     QCOMPARE(window->Table()->model()->index(3, 3).data().toString(), TextEnded);
-    window->close();
+    // Ended: the steps stop at the last reading.
+    QCOMPARE(window->BidSteps()->points().last().x(), Ms(window->Shown().last().time));
+
+    // Small, the window still shows the readings; Escape puts it away.
+    window->resize(320, 240);
+    QTRY_VERIFY(window->Table()->isVisible() && window->Table()->height() >= 3 * window->fontMetrics().height());
+    window->activateWindow();
+    QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!h.window->PriceHistory(number));
 }
 

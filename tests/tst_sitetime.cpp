@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <ctime>
 
@@ -16,6 +17,8 @@
 #include "core/monitor/itemupdate.h"
 #include "core/pages/pagereader.h"
 #include "core/pages/sitetime.h"
+#include "core/state/services.h"
+#include "core/state/watchlistmodel.h"
 #include "core/storage/history.h"
 #include "pages.h"
 #include "siteharness.h"
@@ -66,6 +69,9 @@ private slots:
     void storeHoldsRealMoments();
     void repeatedHourToldApart_data();
     void repeatedHourToldApart();
+    void pageReadForTheSiteItCameFrom();
+    void ticksOnTheUsersClock_data();
+    void ticksOnTheUsersClock();
 
 private:
     // The user's clock set to the site's moment (less the computer's error), and the offset found as chosen.
@@ -255,6 +261,60 @@ void TestSiteTime::repeatedHourToldApart()
     // The page's zone name says which of the two hours the end stands in.
     QCOMPARE(samples[0].ends, a.end);
     QCOMPARE(samples[1].ends, a.end);
+}
+
+void TestSiteTime::pageReadForTheSiteItCameFrom()
+{
+    SiteHarness h;
+    h.ctx().state.Country = u"US"_s;
+    h.SyncClocks();
+    const qint64 number = 110000000404;
+    h.AddAuction(number, 3600, 2, false, u"Barometer"_s);
+    UpdateItem(h.ctx(), double(number));
+
+    // The country changes while the US page is on its way: that page is not read as a UK one, nor filed as one.
+    h.site.setDelayMs(400);
+    h.site.setItemFault(number, auctionsite::FaultMode::Slow);
+    QTimer::singleShot(100, h.window.get(), [&h] { h.ctx().state.Country = u"UK"_s; });
+    UpdateItem(h.ctx(), double(number));
+    QCOMPARE(h.ctx().state.Country, u"UK"_s);
+    QCOMPARE(h.Cell(number, WatchListModel::Description), TextAwaitingTitle);
+    QCOMPARE(h.window->History()->Samples(number).size(), 0);
+
+    // The next fetch asks the UK site and reads its page by its rules.
+    h.site.setItemFault(number, auctionsite::FaultMode::None);
+    UpdateItem(h.ctx(), double(number));
+    QCOMPARE(h.Cell(number, WatchListModel::Description), u"Barometer"_s);
+    QVERIFY(h.Cell(number, WatchListModel::HighBid).startsWith(u"£"_s));
+    const QList<HistorySample> samples = h.window->History()->Samples(number);
+    QCOMPARE(samples.size(), 1);
+    QCOMPARE(samples[0].site, u"UK"_s);
+}
+
+void TestSiteTime::ticksOnTheUsersClock_data()
+{
+    QTest::addColumn<qint64>("span");
+    for (const qint64 span :
+         {qint64(45), qint64(300), qint64(5400), qint64(7 * 3600), qint64(3 * 86400), qint64(40 * 86400)})
+        QTest::addRow("%lld s", static_cast<long long>(span)) << span;
+}
+
+void TestSiteTime::ticksOnTheUsersClock()
+{
+    QFETCH(qint64, span);
+    const QDateTime first = Utc(2026, 12, 13, 20, 7).addSecs(13);
+    const QDateTime last = first.addSecs(span);
+    const TimeTicks ticks = RoundTicks(first, last);
+    QVERIFY(ticks.from < first && ticks.to > last);
+    QVERIFY(ticks.count >= 2 && ticks.count <= 9);
+    QCOMPARE(ticks.from.secsTo(ticks.to), (ticks.count - 1) * ticks.step);
+    // Round where the user reads the axis: whole steps of the local clock, days from local midnight.
+    const QDateTime local = ticks.from.toLocalTime();
+    const qint64 secondOfDay = local.time().msecsSinceStartOfDay() / 1000;
+    if (ticks.step <= 86400)
+        QCOMPARE(secondOfDay % ticks.step, 0);
+    else
+        QCOMPARE(secondOfDay, 0);
 }
 
 QTEST_MAIN(TestSiteTime)

@@ -4,15 +4,15 @@
 #include <QHash>
 #include <QUrl>
 
+#include "core/pages/pagereader.h"
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
-#include "core/state/watchlistmodel.h"
-#include "core/pages/pagereader.h"
 #include "core/state/timeleft.h"
-#include "platform/fetcher.h"
+#include "core/state/watchlistmodel.h"
 #include "core/storage/history.h"
 #include "core/storage/settings.h"
+#include "platform/fetcher.h"
 #include "platform/logging.h"
 #include "platform/notifier.h"
 #include "platform/pause.h"
@@ -227,6 +227,7 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
     }
 
     st.PageText.clear();
+    const Site site = SiteFor(st.Country);
     if (!ctx.fetcher->StillExecuting()) {
         st.PageText = ctx.fetcher->FetchPage(ItemPageAddress(ctx, number), ahead);
         PreparePage(st.PageText);
@@ -234,6 +235,11 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
     if (st.Closing) {
         st.UpdatingAll = false;
         return false;
+    }
+    // The country changed while the page was on its way: it is the other site's page, read by neither's rules.
+    if (SiteFor(st.Country) != site) {
+        qCDebug(lcMonitor) << "dropped the page of" << NumberText(number) << "fetched before the country changed";
+        return Finish(ctx, false);
     }
 
     // One read of the page; everything below compares and writes from it.
