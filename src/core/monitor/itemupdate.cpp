@@ -4,15 +4,15 @@
 #include <QHash>
 #include <QUrl>
 
-#include "core/pages/pagereader.h"
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
-#include "core/state/timeleft.h"
 #include "core/state/watchlistmodel.h"
+#include "core/pages/pagereader.h"
+#include "core/state/timeleft.h"
+#include "platform/fetcher.h"
 #include "core/storage/history.h"
 #include "core/storage/settings.h"
-#include "platform/fetcher.h"
 #include "platform/logging.h"
 #include "platform/notifier.h"
 #include "platform/pause.h"
