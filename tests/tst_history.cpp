@@ -147,9 +147,11 @@ void TestHistory::samplesFollowTheSite()
     auctionsite::Auction a = h.AddAuction(number, 3600, 2);
     HistoryStore* store = h.window->History();
     QVERIFY(store->Enabled());
-    QCOMPARE(QFileInfo(h.Data(HistoryFileName)).exists(), true);
+    // The start pays nothing for the store: it is opened by the first reading.
+    QVERIFY(!QFileInfo::exists(h.Data(HistoryFileName)));
 
     h.AddFetchedRow(number);
+    QVERIFY(QFileInfo::exists(h.Data(HistoryFileName)));
     QList<HistorySample> samples = store->Samples(number);
     QCOMPARE(samples.size(), 1);
     QCOMPARE(samples[0].bids, 2);

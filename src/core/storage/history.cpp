@@ -8,6 +8,8 @@
 #include <QTimeZone>
 #include <QVariant>
 
+#include <utility>
+
 #include "core/pages/pagereader.h"
 #include "core/pages/sitetime.h"
 #include "core/state/context.h"
@@ -138,9 +140,30 @@ void HistoryStore::Close()
     }
 }
 
+void HistoryStore::OpenWhenUsed(const QString& path, std::function<void()> opened)
+{
+    Close();
+    m_path = path;
+    m_failed = false;
+    m_offReason.clear();
+    m_deferred = true;
+    m_opened = std::move(opened);
+}
+
+bool HistoryStore::EnsureOpen()
+{
+    if (m_deferred) {
+        m_deferred = false;
+        if (Open(m_path) && m_opened)
+            std::exchange(m_opened, {})();
+    }
+    return m_open;
+}
+
 bool HistoryStore::Open(const QString& path)
 {
     Close();
+    m_deferred = false;
     m_path = path;
     m_failed = false;
     m_movedAside = false;
@@ -309,7 +332,7 @@ std::optional<HistorySample> HistoryStore::LastSample(qint64 number)
 
 bool HistoryStore::Record(const HistorySample& sample)
 {
-    if (!m_open)
+    if (!EnsureOpen())
         return false;
     m_readBusy = false;
     const auto last = LastSample(sample.number);
@@ -326,6 +349,8 @@ bool HistoryStore::Record(const HistorySample& sample)
 
 void HistoryStore::BeginPass()
 {
+    if (m_passDepth == 0)
+        EnsureOpen();
     if (m_passDepth++ > 0 || !m_waitingOpen)
         return;
     QString reason;
@@ -417,10 +442,10 @@ QString HistoryStore::WritePending(bool* busy)
     return error;
 }
 
-QList<HistorySample> HistoryStore::Samples(qint64 number) const
+QList<HistorySample> HistoryStore::Samples(qint64 number)
 {
     QList<HistorySample> result;
-    if (!m_open)
+    if (!EnsureOpen())
         return result;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
@@ -592,19 +617,19 @@ void StartHistory(AppContext& ctx, HistoryStore& store)
         SetStatus(ctx, HistoryOffText(reason));
         LogError(ctx, 0, HistoryOffText(reason), QStringLiteral("History"), store.Path());
     });
-    if (!store.Open(DataFile(ctx, HistoryFileName)))
-        return;
-    if (store.MovedAside())
-        LogError(ctx, 0, QStringLiteral("The price history store was damaged and a new one begun"),
-                 QStringLiteral("History"), store.Path() + QStringLiteral(".damaged"));
-
-    const QString stored = ReadOption(ctx, HistoryDaysKey);
-    int days = DefaultHistoryDays;
-    if (const double value = LeadingNumber(stored); value >= 1 && value <= 100000)
-        days = static_cast<int>(value);
-    else
-        // Written out so that the setting can be found and changed.
-        WriteOption(ctx, HistoryDaysKey, QString::number(DefaultHistoryDays));
-    if (const int pruned = store.Prune(NumbersInGroups(ctx), WallToUtc(ctx.clock->Now()), days))
-        qCInfo(lcStorage) << "pruned the price history of" << pruned << "auctions in no group";
+    // Opened by its first use, after the window is shown: most starts read no page before the first pass.
+    store.OpenWhenUsed(DataFile(ctx, HistoryFileName), [&ctx, &store] {
+        if (store.MovedAside())
+            LogError(ctx, 0, QStringLiteral("The price history store was damaged and a new one begun"),
+                     QStringLiteral("History"), store.Path() + QStringLiteral(".damaged"));
+        const QString stored = ReadOption(ctx, HistoryDaysKey);
+        int days = DefaultHistoryDays;
+        if (const double value = LeadingNumber(stored); value >= 1 && value <= 100000)
+            days = static_cast<int>(value);
+        else
+            // Written out so that the setting can be found and changed.
+            WriteOption(ctx, HistoryDaysKey, QString::number(DefaultHistoryDays));
+        if (const int pruned = store.Prune(NumbersInGroups(ctx), WallToUtc(ctx.clock->Now()), days))
+            qCInfo(lcStorage) << "pruned the price history of" << pruned << "auctions in no group";
+    });
 }

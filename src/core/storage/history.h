@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,7 +65,10 @@ public:
     // Opens the store at path, creating it when missing. A damaged file is moved aside as "<path>.damaged" and a
     // new store begun. False (and off, with the reason) when it cannot be opened.
     bool Open(const QString& path);
-    bool Enabled() const { return m_open; }
+    // Opens the store at path when it is first used (a reading, a pass, an auction's readings) rather than now,
+    // so that a start pays nothing for it; then runs opened. Until then it counts as on.
+    void OpenWhenUsed(const QString& path, std::function<void()> opened);
+    bool Enabled() const { return m_open || m_deferred; }
     QString Path() const { return m_path; }
     QString OffReason() const { return m_offReason; }
     // The last Open found the file damaged and moved it aside.
@@ -80,7 +84,7 @@ public:
     void EndPass();
 
     // The auction's samples, oldest first, including those not yet written.
-    QList<HistorySample> Samples(qint64 number) const;
+    QList<HistorySample> Samples(qint64 number);
     // Deletes the samples of auctions outside listed whose last sample is older than keepDays before now.
     // Returns the number of auctions pruned.
     int Prune(const QSet<qint64>& listed, const QDateTime& nowUtc, int keepDays);
@@ -96,6 +100,8 @@ signals:
     void SwitchedOff(const QString& reason);
 
 private:
+    // Opens a store left for its first use; true when it is open.
+    bool EnsureOpen();
     bool OpenConnection(QString* reason, bool* damaged, bool* busy);
     bool Flush();
     // A try that found the store locked: true while it may be tried again.
@@ -113,6 +119,8 @@ private:
     bool m_failed = false;
     bool m_movedAside = false;
     bool m_waitingOpen = false;
+    bool m_deferred = false;
+    std::function<void()> m_opened;
     bool m_readBusy = false;
     int m_busyTries = 0;
     QString m_offReason;
@@ -159,8 +167,8 @@ private:
 
 // Every auction number in the group files of the data folder.
 QSet<qint64> NumbersInGroups(const AppContext& ctx);
-// Opens the store of the data folder into ctx.history and prunes it; a store that cannot be used is reported
-// once (status text and error log) and left off. Reports later failures the same way.
+// Makes the store of the data folder ctx.history, to be opened and pruned at its first use; a store that cannot
+// be used is reported once (status text and error log) and left off. Reports later failures the same way.
 void StartHistory(AppContext& ctx, HistoryStore& store);
 // The one notice of history being off.
 QString HistoryOffText(const QString& reason);
