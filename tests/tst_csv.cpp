@@ -50,6 +50,8 @@ void TestCsv::readerFollowsTheRules_data()
                                                       << QList<QStringList>{{u"a"_s}, {QChar(0xFEFF) + u"b"_s}};
     QTest::newRow("one byte-order mark is skipped, not two")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QList<QStringList>{{QChar(0xFEFF) + u"x"_s}};
+    QTest::newRow("a character cut by a comma")
+        << QByteArray("ab\xED,c\n") << QList<QStringList>{{QString::fromUtf8("ab\xED"), u"c"_s}};
     QTest::newRow("part of a byte-order mark is text")
         << QByteArray("\xEF\xBBx\n") << QList<QStringList>{{QString::fromUtf8("\xEF\xBBx")}};
 }
