@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list out to CSV and auction numbers in from CSV or text: awkward titles come back as they went, and an
 // import adds what it may, through the item update, and says once what it left out.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
@@ -27,6 +29,7 @@ private slots:
     void exportKeepsFormulasAsText();
     void importAddsWhatItMay();
     void importTellsWhatItLeftOut();
+    void dialogsRememberTheFolder();
 };
 
 void TestCsv::readerFollowsTheRules_data()
@@ -307,6 +310,27 @@ void TestCsv::importTellsWhatItLeftOut()
              qPrintable(message));
     QVERIFY2(message.contains(u"1 line held no auction number."_s), qPrintable(message));
     QCOMPARE(big.prompts.AskedIcons().last(), Prompts::Icon::Warning);
+}
+
+void TestCsv::dialogsRememberTheFolder()
+{
+    CoreHarness h;
+    h.ctx.state.GroupName = u"Cameras: 35/120 mm"_s;
+    AppendAwaitingRow(h.ctx, 110000000990.0);
+    // Export proposes the group's name, made fit for a file name, in the home folder the first time.
+    const QString path = h.profile.DataPath() + u"cameras"_s;
+    h.prompts.SetNextFile(path);
+    ExportCommand(h.ctx);
+    QCOMPARE(h.prompts.Asked().last(), u"Export|"_s + QDir(QDir::homePath()).filePath(u"Cameras_ 35_120 mm.csv"_s));
+    QVERIFY(QFile::exists(path + u".csv"_s));
+    // Both dialogs then open where the last file was.
+    const QString folder = QFileInfo(path).absolutePath();
+    h.prompts.SetNextFile(std::nullopt);
+    ImportCommand(h.ctx);
+    QCOMPARE(h.prompts.Asked().last(), u"Import|"_s + folder);
+    h.prompts.SetNextFile(std::nullopt);
+    ExportCommand(h.ctx);
+    QCOMPARE(h.prompts.Asked().last(), u"Export|"_s + QDir(folder).filePath(u"Cameras_ 35_120 mm.csv"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCsv)
