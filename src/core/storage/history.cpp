@@ -129,6 +129,8 @@ void HistoryStore::Finish()
 void HistoryStore::Close()
 {
     m_open = false;
+    // A store closed (at the end of a run, say) is not opened by a later use.
+    m_deferred = false;
     m_lastQuery.reset();
     m_insertQuery.reset();
     if (QSqlDatabase::contains(m_connection)) {
