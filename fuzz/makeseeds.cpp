@@ -128,13 +128,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < numbers.size(); ++i)
         WriteText(QStringLiteral("fuzz_leadingnumber"), QStringLiteral("n%1").arg(i), numbers[i], false);
 
-    const QStringList amounts = {u"$1,234.50"_s,  u"£7.25"_s,     u"($12.00)"_s, u"-3.10"_s,
-                                 u"1.234,50 €"_s, u"US $99.99"_s, u"0"_s};
+    const QStringList amounts = {u"$1,234.50"_s, u"£7.25"_s, u"($12.00)"_s, u"-3.10"_s, u"1.234,50 €"_s,
+                                 u"US $99.99"_s, u"0"_s};
     for (int i = 0; i < amounts.size(); ++i)
         WriteText(QStringLiteral("fuzz_currency"), QStringLiteral("a%1").arg(i), amounts[i], true);
 
-    const QStringList dates = {u"15-Mar-07 18:30:00"_s,    u"March 15, 2007 18:30:00"_s, u"2007-03-15 18:30:00"_s,
-                               u"12/13/2026 6:30:00 PM"_s, u"13.12.2026 18:30:00"_s,     u"12/13/2026"_s};
+    const QStringList dates = {u"15-Mar-07 18:30:00"_s, u"March 15, 2007 18:30:00"_s, u"2007-03-15 18:30:00"_s,
+                               u"12/13/2026 6:30:00 PM"_s, u"13.12.2026 18:30:00"_s, u"12/13/2026"_s};
     for (int i = 0; i < dates.size(); ++i)
         WriteText(QStringLiteral("fuzz_datetime"), QStringLiteral("d%1").arg(i), dates[i], true);
 
