@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "core/commands/csvtransfer.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/groupnames.h"
 #include "core/storage/settings.h"
@@ -183,5 +184,15 @@ int main(int argc, char** argv)
     Write(QStringLiteral("fuzz_legacyrecord"), QStringLiteral("two"),
           LegacyRecord(110000000001, "  Brass lamp  ", 125000, 3, 46371.77, -1, {}) +
               LegacyRecord(110000000002, "Caf\xe9 chair", 0, 0, 46389, 0, "ENDED"));
+
+    // The first byte chooses the size of the pieces the import reads.
+    Write(QStringLiteral("fuzz_csv"), QStringLiteral("export"),
+          QByteArray(1, '\7') + "\xEF\xBB\xBF" +
+              CsvRecord({QStringLiteral("Number"), QStringLiteral("Title"), QStringLiteral("High bid")}) +
+              CsvRecord(
+                  {QStringLiteral("110000000001"), QStringLiteral("Lamp, \"brass\"\r\nold"), QStringLiteral("12.50")}) +
+              CsvRecord({QStringLiteral("110000000002"), CsvText(QStringLiteral("=1+1")), QStringLiteral("3")}));
+    Write(QStringLiteral("fuzz_csv"), QStringLiteral("numbers"),
+          QByteArray(1, '\0') + "110000000001\n1.97943E+11\r\n\"110000000003\"x,\"a\"\"b\"\r\rjunk\n");
     return 0;
 }

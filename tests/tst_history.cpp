@@ -136,6 +136,7 @@ private slots:
     void prunesAuctionsInNoGroup();
     void storeThatFails_data();
     void storeThatFails();
+    void lockedStoreRecovers();
     void killDuringPass();
 };
 
@@ -146,9 +147,11 @@ void TestHistory::samplesFollowTheSite()
     auctionsite::Auction a = h.AddAuction(number, 3600, 2);
     HistoryStore* store = h.window->History();
     QVERIFY(store->Enabled());
-    QCOMPARE(QFileInfo(h.Data(HistoryFileName)).exists(), true);
+    // The start pays nothing for the store: it is opened by the first reading.
+    QVERIFY(!QFileInfo::exists(h.Data(HistoryFileName)));
 
     h.AddFetchedRow(number);
+    QVERIFY(QFileInfo::exists(h.Data(HistoryFileName)));
     QList<HistorySample> samples = store->Samples(number);
     QCOMPARE(samples.size(), 1);
     QCOMPARE(samples[0].bids, 2);
@@ -346,6 +349,14 @@ void TestHistory::storeThatFails()
     UpdateItem(h.ctx, 110000000401.0);
     UpdateItem(h.ctx, 110000000401.0);
     full.reset();
+    // A lock is waited out for a few passes before history is switched off.
+    if (kind == u"locked") {
+        QVERIFY(store.WaitingForLock());
+        QCOMPARE(off.size(), 0);
+        for (int pass = 1; pass < HistoryStore::BusyPassLimit; ++pass)
+            const HistoryPass scope(h.ctx);
+        QVERIFY(!store.WaitingForLock());
+    }
     QCOMPARE(h.list.Text(0, WatchListModel::Description), u"Sextant"_s);
     QVERIFY(h.prompts.Asked().isEmpty());
     if (modes) {
@@ -378,6 +389,62 @@ void TestHistory::storeThatFails()
         // Nothing of the other program's store was touched.
         QCOMPARE(CountSamples(path, u"count"_s), 200);
     }
+}
+
+void TestHistory::lockedStoreRecovers()
+{
+    CoreHarness h;
+    const QString path = h.Data(HistoryFileName);
+    const qint64 number = 110000000450;
+    const QDateTime t = QDateTime(QDate(2026, 12, 13), QTime(12, 0), QTimeZone::utc());
+    HistoryStore store;
+    QVERIFY(store.Open(path));
+    QSignalSpy off(&store, &HistoryStore::SwitchedOff);
+    QVERIFY(store.Record(Sample(number, 1, t)));
+    int bids = 1;
+    const auto pass = [&] {
+        store.BeginPass();
+        ++bids;
+        store.Record(Sample(number, bids, t.addSecs(60 * bids)));
+        store.EndPass();
+    };
+
+    {
+        // Another program (a backup, the sqlite3 tool) takes the write lock for a while.
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(u"BEGIN IMMEDIATE"_s));
+        for (int i = 1; i < HistoryStore::BusyPassLimit; ++i) {
+            pass();
+            // The readings are kept and shown meanwhile.
+            QVERIFY(store.Enabled());
+            QCOMPARE(store.Samples(number).size(), bids);
+        }
+        QCOMPARE(off.size(), 0);
+        QCOMPARE(CountSamples(path, u"during"_s), 1);
+
+        // Let go: the next pass writes what waited, and leaves the file itself current.
+        QVERIFY(lock.exec(u"ROLLBACK"_s));
+        pass();
+        QCOMPARE(CountSamples(path, u"after"_s), bids);
+        const QString copy = h.Data(u"copy.sqlite"_s);
+        QVERIFY(QFile::copy(path, copy));
+        QCOMPARE(CountSamples(copy, u"copy"_s), bids);
+
+        // Locked for as many passes in a row as are allowed: off, once.
+        QVERIFY(lock.exec(u"BEGIN IMMEDIATE"_s));
+        for (int i = 0; i < HistoryStore::BusyPassLimit; ++i)
+            pass();
+        QVERIFY(!store.Enabled());
+        QCOMPARE(off.size(), 1);
+        QVERIFY2(off[0][0].toString().contains(u"locked"_s), qPrintable(off[0][0].toString()));
+        lock.exec(u"ROLLBACK"_s);
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(u"locker"_s);
 }
 
 void TestHistory::killDuringPass()

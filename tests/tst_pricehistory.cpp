@@ -3,13 +3,27 @@
 // the samples in order, follows new ones while open and leaves the watch running.
 #include <QAction>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeView>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "core/monitor/cycle.h"
 #include "core/monitor/itemupdate.h"
@@ -22,6 +36,36 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Whether a file is opened or read while this watches it.
+class FileWatch
+{
+public:
+    explicit FileWatch(const QString& path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~FileWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool Valid() const { return m_fd >= 0; }
+    // True when the file was touched since the last call.
+    bool Touched()
+    {
+        char buffer[4096];
+        bool any = false;
+        while (read(m_fd, buffer, sizeof buffer) > 0)
+            any = true;
+        return any;
+    }
+
+private:
+    int m_fd;
+};
 
 qreal Ms(const QDateTime& t)
 {
@@ -43,10 +87,20 @@ void CheckSeries(PriceHistoryWindow* window, const QList<HistorySample>& samples
             QCOMPARE(steps[2 * i - 1], QPointF(Ms(samples[i].time), MoneyToDouble(samples[i - 1].highBid)));
         }
     }
-    // Few readings: each count is written at its point.
-    QCOMPARE(window->CountLabels()->points().size(), samples.size());
+    // Few readings: counts are written at their points where they have room, never two on top of each other.
+    const QList<QPointF> labels = window->CountLabels()->points();
+    QVERIFY(!labels.isEmpty());
     QVERIFY(window->CountLabels()->pointLabelsVisible());
-    QCOMPARE(window->CountLabels()->points().last(), counts.last());
+    const qreal room = window->fontMetrics().horizontalAdvance(u"000"_s);
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QVERIFY(counts.contains(labels[i]));
+        if (i > 0) {
+            QChart* chart = window->CountLabels()->chart();
+            QVERIFY(chart->mapToPosition(labels[i], window->CountLabels()).x() -
+                        chart->mapToPosition(labels[i - 1], window->CountLabels()).x() >=
+                    room);
+        }
+    }
     QCOMPARE(window->Table()->model()->rowCount(), samples.size());
 }
 
@@ -59,6 +113,7 @@ class TestPriceHistory : public QObject
 private slots:
     void windowFollowsTheAuction();
     void rowWithoutHistory();
+    void pageTextShownLiterally();
 };
 
 void TestPriceHistory::windowFollowsTheAuction()
@@ -95,7 +150,18 @@ void TestPriceHistory::windowFollowsTheAuction()
     QCOMPARE(window->EndMarker()->points().size(), 2);
     QCOMPARE(window->EndMarker()->points()[0].x(), Ms(samples.last().ends));
     QCOMPARE(window->NowMarker()->points().size(), 2);
-    QCOMPARE(window->NowMarker()->points()[0].x(), Ms(WallToUtc(h.clock.Now())));
+    QCOMPARE(window->NowMarker()->points()[0].x(), Ms(h.siteNow));
+
+    // While it runs the bid is drawn up to now, not on to the end: what comes later is not known.
+    QCOMPARE(window->BidSteps()->points().last().x(), Ms(h.siteNow));
+    // The ticks fall on round times.
+    const qint64 tickSpan = window->TimeAxis()->min().secsTo(window->TimeAxis()->max());
+    QCOMPARE(tickSpan % (window->TimeAxis()->tickCount() - 1), 0);
+    QCOMPARE(window->TimeAxis()->min().toSecsSinceEpoch() % 60, 0);
+
+    // A reading chosen in the table stays chosen, and the table stays where it was, when another arrives.
+    window->Table()->selectRow(0);
+    const int scrolled = window->Table()->verticalScrollBar()->value();
 
     // The watch goes on while the window is open: the tick counts down and a pass reads the new bid, which the
     // window draws at once.
@@ -112,6 +178,8 @@ void TestPriceHistory::windowFollowsTheAuction()
     QCOMPARE(samples.size(), 3);
     CheckSeries(window, samples);
     QVERIFY(window->isVisible());
+    QCOMPARE(window->Table()->selectionModel()->selectedRows().value(0).row(), 0);
+    QCOMPARE(window->Table()->verticalScrollBar()->value(), scrolled);
 
     // Opening it again brings the same window forward.
     entry->trigger();
@@ -125,7 +193,14 @@ void TestPriceHistory::windowFollowsTheAuction()
     QVERIFY(window->Shown().last().final);
     QCOMPARE(window->NowMarker()->points().size(), 0);
     QCOMPARE(window->Table()->model()->index(3, 3).data().toString(), TextEnded);
-    window->close();
+    // Ended: the steps stop at the last reading.
+    QCOMPARE(window->BidSteps()->points().last().x(), Ms(window->Shown().last().time));
+
+    // Small, the window still shows the readings; Escape puts it away.
+    window->resize(320, 240);
+    QTRY_VERIFY(window->Table()->isVisible() && window->Table()->height() >= 3 * window->fontMetrics().height());
+    window->activateWindow();
+    QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(!h.window->PriceHistory(number));
 }
 
@@ -148,6 +223,63 @@ void TestPriceHistory::rowWithoutHistory()
     Tick(h.ctx());
     QTRY_VERIFY_WITH_TIMEOUT(!window->EmptyNote()->isVisible(), 5000);
     QCOMPARE(window->BidCounts()->points().size(), 1);
+}
+
+void TestPriceHistory::pageTextShownLiterally()
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(u"probe.png"_s);
+    QImage(4, 4, QImage::Format_RGB32).save(image);
+    FileWatch watch(image);
+    QVERIFY(watch.Valid());
+    const QString title = u"<<RARE>> lamp & <b>shade</b> <img src=\"file://"_s + image + u"\">"_s;
+
+    SiteHarness h;
+    const qint64 number = 110000000113;
+    h.AddAuction(number, 7200, 2, false, title);
+    h.AddFetchedRow(number);
+    QCOMPARE(h.Cell(number, WatchListModel::Description), title);
+
+    auto* window = new PriceHistoryWindow(h.ctx(), number, h.window.get());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->windowTitle().endsWith(title));
+    QStringList drawn;
+    for (QGraphicsItem* item : window->findChild<QChartView*>()->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            drawn.append(text->toPlainText());
+    }
+    QVERIFY2(drawn.contains(title), qPrintable(drawn.join(u" | "_s)));
+    (void)window->grab();
+
+    // The list's tool tip shows the same words.
+    const QString tip =
+        h.window->List()->index(h.RowOf(number), WatchListModel::Description).data(Qt::ToolTipRole).toString();
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+        document.setHtml(tip);
+    else
+        document.setPlainText(tip);
+    QCOMPARE(document.toPlainText(), title);
+    QToolTip::showText(QPoint(10, 10), tip, window);
+    QWidget* tipLabel = nullptr;
+    QTRY_VERIFY((tipLabel = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QLabel") && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    }()));
+    (void)tipLabel->grab();
+    QToolTip::hideText();
+    QVERIFY(!watch.Touched());
+
+    // The same text read as markup reads the file: the watch sees what it should.
+    QLabel markup(title);
+    markup.setTextFormat(Qt::RichText);
+    markup.show();
+    (void)markup.grab();
+    QVERIFY(watch.Touched());
+    delete window;
 }
 
 QTEST_MAIN(TestPriceHistory)

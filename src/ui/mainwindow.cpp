@@ -174,6 +174,8 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         m_panels[i]->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        // Status texts can carry a page's words; a label would otherwise guess them to be markup.
+        m_panels[i]->setTextFormat(Qt::PlainText);
         if (widths[i] > 0)
             m_panels[i]->setFixedWidth(widths[i]);
         if (i == 0)

@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
@@ -12,12 +13,19 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QScatterSeries>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 
 #include "core/state/context.h"
 #include "core/state/services.h"
@@ -31,6 +39,18 @@ namespace {
 constexpr int MaxCountLabels = 60;
 // The "now" marker moves on by itself while the window is open.
 constexpr int NowRefreshMs = 30'000;
+
+// Steps the time axis may tick in, in seconds: each a round time of the clock.
+constexpr qint64 TickSteps[] = {10,    15,        30,        60,         120,       300,      600,
+                                900,   1800,      3600,      2 * 3600,   3 * 3600,  6 * 3600, 12 * 3600,
+                                86400, 2 * 86400, 7 * 86400, 14 * 86400, 28 * 86400};
+// At most this many steps between the first and last tick, so that the labels fit.
+constexpr qint64 MostTickSteps = 6;
+
+qint64 FloorTo(qint64 value, qint64 step)
+{
+    return (value >= 0 ? value : value - step + 1) / step * step;
+}
 
 QString CurrencyOf(const QString& site)
 {
@@ -46,6 +66,30 @@ QString LocalText(const QDateTime& utc)
 
 } // namespace
 
+TimeTicks RoundTicks(const QDateTime& from, const QDateTime& to)
+{
+    const qint64 left = from.toSecsSinceEpoch();
+    const qint64 right = qMax(to.toSecsSinceEpoch(), left + 60);
+    qint64 step = TickSteps[std::size(TickSteps) - 1];
+    for (const qint64 candidate : TickSteps) {
+        if ((right - left) / candidate < MostTickSteps) {
+            step = candidate;
+            break;
+        }
+    }
+    // Round on the user's clock, so that hours and days fall on the hour and at midnight there.
+    const qint64 offset = from.toLocalTime().offsetFromUtc();
+    qint64 low = FloorTo(left + offset, step) - offset;
+    qint64 high = FloorTo(right + offset + step - 1, step) - offset;
+    // A point right on the edge would be drawn half outside.
+    if (left - low < step / 10)
+        low -= step;
+    if (high - right < step / 10)
+        high += step;
+    return {QDateTime::fromSecsSinceEpoch(low, QTimeZone::utc()), QDateTime::fromSecsSinceEpoch(high, QTimeZone::utc()),
+            static_cast<int>((high - low) / step) + 1, step};
+}
+
 // The readings of one auction, oldest first.
 class HistoryTableModel : public QAbstractTableModel
 {
@@ -56,6 +100,16 @@ public:
 
     void SetSamples(const QList<HistorySample>& samples)
     {
+        // New readings come at the end: added as rows, so that the view keeps its place and selection.
+        const qsizetype old = m_samples.size();
+        if (samples.size() >= old && std::equal(m_samples.cbegin(), m_samples.cend(), samples.cbegin(), Same)) {
+            if (samples.size() > old) {
+                beginInsertRows({}, static_cast<int>(old), static_cast<int>(samples.size() - 1));
+                m_samples = samples;
+                endInsertRows();
+            }
+            return;
+        }
         beginResetModel();
         m_samples = samples;
         endResetModel();
@@ -102,6 +156,11 @@ public:
     }
 
 private:
+    static bool Same(const HistorySample& a, const HistorySample& b)
+    {
+        return a.time == b.time && a.SameBidding(b) && a.title == b.title;
+    }
+
     QList<HistorySample> m_samples;
 };
 
@@ -136,7 +195,13 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_steps->setName(QStringLiteral("High bid"));
     m_counts->setName(QStringLiteral("Bids"));
-    m_countLabels->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    // The chart centres a label over its point; blanks in front move the count itself just right of it.
+    {
+        const QFontMetricsF metrics(m_countLabels->pointLabelsFont());
+        const qreal blank = qMax<qreal>(1.0, metrics.horizontalAdvance(u' '));
+        const int blanks = static_cast<int>(std::ceil((metrics.horizontalAdvance(QStringLiteral("999")) + 6) / blank));
+        m_countLabels->setPointLabelsFormat(QString(blanks, u' ') + QStringLiteral("@yPoint"));
+    }
     m_countLabels->setPointLabelsClipping(false);
     m_countLabels->setMarkerSize(6);
     m_countLabels->setColor(QColor(0x80, 0x80, 0x80));
@@ -164,7 +229,6 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
         m_chart->addSeries(series);
     for (QLegendMarker* marker : m_chart->legend()->markers(m_countLabels))
         marker->setVisible(false);
-    m_timeAxis->setTickCount(5);
     m_bidAxis->setTitleText(QStringLiteral("High bid"));
     m_countAxis->setTitleText(QStringLiteral("Bids"));
     m_countAxis->setLabelFormat(QStringLiteral("%.0f"));
@@ -190,7 +254,7 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
                                                QString::number(static_cast<int>(point.y())) + QStringLiteral(" bids"));
     });
     m_chartView->setObjectName(QStringLiteral("chtHistory"));
-    m_chartView->setMinimumHeight(280);
+    m_chartView->setMinimumHeight(160);
     m_chartView->setRenderHint(QPainter::Antialiasing);
 
     m_table->setObjectName(QStringLiteral("tblSamples"));
@@ -214,6 +278,10 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(m_chartView);
     splitter->addWidget(m_table);
+    // However small the window, the readings stay in sight beside the chart.
+    splitter->setChildrenCollapsible(false);
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() +
+                              3 * m_table->verticalHeader()->defaultSectionSize() + 4);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({420, 160});
@@ -226,6 +294,10 @@ PriceHistoryWindow::PriceHistoryWindow(AppContext& ctx, qint64 number, QWidget* 
     m_nowTimer->setInterval(NowRefreshMs);
     connect(m_nowTimer, &QTimer::timeout, this, &PriceHistoryWindow::UpdateMarkers);
     m_nowTimer->start();
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+    // Which labels have room depends on the drawn width.
+    connect(m_chart, &QChart::plotAreaChanged, this, &PriceHistoryWindow::UpdateCountLabels);
     Reload();
 }
 
@@ -233,7 +305,7 @@ PriceHistoryWindow::~PriceHistoryWindow() = default;
 
 QDateTime PriceHistoryWindow::NowUtc() const
 {
-    return WallToUtc(m_ctx.clock->Now().addSecs(m_ctx.state.ClockOffset));
+    return SiteNowUtc(m_ctx);
 }
 
 void PriceHistoryWindow::OnSampleAdded(qint64 number)
@@ -260,7 +332,8 @@ void PriceHistoryWindow::Reload()
     const HistorySample& last = m_samples.last();
     setWindowTitle(QStringLiteral("Price History - ") + NumberText(static_cast<double>(m_number)) +
                    QStringLiteral(" - ") + last.title);
-    m_chart->setTitle(last.title);
+    // The chart draws its title as markup.
+    m_chart->setTitle(last.title.toHtmlEscaped());
 
     // Steps: each reading's bid holds until the next reading.
     QList<QPointF> steps;
@@ -286,14 +359,6 @@ void PriceHistoryWindow::Reload()
     }
     m_steps->replace(steps);
     m_counts->replace(counts);
-    // Each reading's count is written at its point while they fit; a long history keeps the axis and the table.
-    QList<QPointF> readings;
-    if (m_samples.size() <= MaxCountLabels) {
-        for (const HistorySample& s : std::as_const(m_samples))
-            readings.append(QPointF(static_cast<qreal>(s.time.toMSecsSinceEpoch()), s.bids));
-    }
-    m_countLabels->replace(readings);
-    m_countLabels->setPointLabelsVisible(!readings.isEmpty());
 
     const QString symbol = CurrencyOf(last.site);
     // The axis writes its numbers through printf; a percent sign in a symbol would be read as a conversion.
@@ -319,14 +384,17 @@ void PriceHistoryWindow::UpdateMarkers()
     const QDateTime now = NowUtc();
     const bool running = !last.final && (!last.ends.isValid() || now < last.ends);
 
-    // The last step runs on to the end, or to now while the auction runs.
-    QDateTime right = last.time;
+    // The last step runs on to now while the auction runs: nothing is known of the bid beyond that.
+    QDateTime stepEnd = last.time;
+    if (running)
+        stepEnd = qMax(stepEnd, last.ends.isValid() ? qMin(now, last.ends) : now);
+    QDateTime right = stepEnd;
     if (last.ends.isValid())
         right = qMax(right, last.ends);
     if (running)
         right = qMax(right, now);
     QList<QPointF> steps = m_steps->points();
-    const qreal rightX = static_cast<qreal>(right.toMSecsSinceEpoch());
+    const qreal rightX = static_cast<qreal>(stepEnd.toMSecsSinceEpoch());
     const qreal lastX = static_cast<qreal>(last.time.toMSecsSinceEpoch());
     // The tail point is the one after the last reading's own point.
     if (steps.size() >= 2 && steps.last().x() > lastX)
@@ -355,15 +423,50 @@ void PriceHistoryWindow::UpdateMarkers()
     for (QLegendMarker* marker : m_chart->legend()->markers(m_endLine))
         marker->setVisible(last.ends.isValid());
 
-    const QDateTime left = first.time;
-    const qint64 span = qMax<qint64>(left.secsTo(right), 60);
-    m_timeAxis->setRange(left.addSecs(-span / 20), right.addSecs(span / 20));
-    // Within a few hours the date says nothing and the seconds matter.
+    const TimeTicks ticks = RoundTicks(first.time, right);
+    m_timeAxis->setRange(ticks.from, ticks.to);
+    m_timeAxis->setTickCount(ticks.count);
+    // Within a day the date says nothing; seconds only where the ticks fall between whole minutes.
     QString format = QLocale().dateTimeFormat(QLocale::ShortFormat);
-    if (span < 3 * 3600) {
+    if (ticks.step >= 86400) {
+        format = QLocale().dateFormat(QLocale::ShortFormat);
+    } else if (ticks.from.secsTo(ticks.to) <= 86400) {
         format = QLocale().timeFormat(QLocale::ShortFormat);
-        if (!format.contains(u's'))
+        if (ticks.step < 60 && !format.contains(u's'))
             format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
     }
     m_timeAxis->setFormat(format);
+    UpdateCountLabels();
+}
+
+void PriceHistoryWindow::UpdateCountLabels()
+{
+    // Each reading's count is written just right of its point (so that a reading taken now clears the now line)
+    // where it has room: labels that would run into the next one or across the end or now line are left out, the
+    // latest kept first; the axis, the table and the pointer's tip still give them. A long history writes none.
+    QList<QPointF> readings;
+    const qreal width = m_chart->plotArea().width();
+    const qreal range = static_cast<qreal>(m_timeAxis->min().msecsTo(m_timeAxis->max()));
+    if (m_samples.size() <= MaxCountLabels && width > 0 && range > 0) {
+        const QFontMetricsF metrics(m_countLabels->pointLabelsFont());
+        const qreal room = (metrics.horizontalAdvance(QStringLiteral("999")) + 8) * range / width;
+        QList<qreal> lines;
+        for (const QLineSeries* line : {m_endLine, m_nowLine}) {
+            if (!line->points().isEmpty())
+                lines.append(line->points().first().x());
+        }
+        qreal kept = std::numeric_limits<qreal>::max();
+        for (qsizetype i = m_samples.size() - 1; i >= 0; --i) {
+            const qreal x = static_cast<qreal>(m_samples[i].time.toMSecsSinceEpoch());
+            const bool crossed =
+                std::any_of(lines.cbegin(), lines.cend(), [&](qreal at) { return at > x && at - x < room; });
+            if (crossed || kept - x < room)
+                continue;
+            readings.prepend(QPointF(x, m_samples[i].bids));
+            kept = x;
+        }
+    }
+    if (readings != m_countLabels->points())
+        m_countLabels->replace(readings);
+    m_countLabels->setPointLabelsVisible(!readings.isEmpty());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QWidget>
 
@@ -17,6 +18,17 @@ class QTableView;
 class QTimer;
 class QValueAxis;
 class HistoryTableModel;
+
+// Ticks of a time axis on round times of the user's clock: the axis runs from `from` to `to`, `count` ticks
+// `step` seconds apart, the first and last readings inside.
+struct TimeTicks
+{
+    QDateTime from;
+    QDateTime to;
+    int count = 0;
+    qint64 step = 0;
+};
+TimeTicks RoundTicks(const QDateTime& from, const QDateTime& to);
 
 // The Price History window of one auction: the high bid and the bid count over time as steps (the count on its own
 // axis, and written at each reading while there are few), the end time and (while it runs) the present marked, and the
@@ -40,6 +52,7 @@ public:
     QScatterSeries* CountLabels() const { return m_countLabels; }
     QLineSeries* EndMarker() const { return m_endLine; }
     QLineSeries* NowMarker() const { return m_nowLine; }
+    QDateTimeAxis* TimeAxis() const { return m_timeAxis; }
     QTableView* Table() const { return m_table; }
     QLabel* EmptyNote() const { return m_empty; }
     const QList<HistorySample>& Shown() const { return m_samples; }
@@ -47,6 +60,7 @@ public:
 private:
     void OnSampleAdded(qint64 number);
     void UpdateMarkers();
+    void UpdateCountLabels();
     QDateTime NowUtc() const;
 
     AppContext& m_ctx;

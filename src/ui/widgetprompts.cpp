@@ -42,12 +42,14 @@ WidgetPrompts::~WidgetPrompts()
 Prompts::Answer WidgetPrompts::ShowQuestion(const QString& text, const QString& title)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, Owner(m_parent));
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 void WidgetPrompts::ShowMessage(const QString& text, const QString& title, Icon icon)
 {
     QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Ok, Owner(m_parent));
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -62,6 +64,8 @@ void WidgetPrompts::ShowNotice(const QString& text, const QString& title, Icon i
         }
     }
     auto* box = new QMessageBox(BoxIcon(icon), title, text, QMessageBox::Ok, Owner(m_parent));
+    // Texts carry titles and file names: never read as markup.
+    box->setTextFormat(Qt::PlainText);
     // A message box is modal by default; this one must leave the main window, its tick and its events alone.
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

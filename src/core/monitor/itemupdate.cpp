@@ -235,6 +235,7 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
 
     st.PageText.clear();
     PageFetcher::Result fetched = PageFetcher::Result::Busy;
+    const Site site = SiteFor(st.Country);
     if (!ctx.fetcher->StillExecuting()) {
         st.PageText = ctx.fetcher->FetchPage(ItemPageAddress(ctx, number), ahead);
         fetched = ctx.fetcher->LastResult();
@@ -244,6 +245,11 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
     if (st.Closing) {
         st.UpdatingAll = false;
         return false;
+    }
+    // The country changed while the page was on its way: it is the other site's page, read by neither's rules.
+    if (SiteFor(st.Country) != site) {
+        qCDebug(lcMonitor) << "dropped the page of" << NumberText(number) << "fetched before the country changed";
+        return Finish(ctx, false);
     }
 
     // One read of the page; everything below compares and writes from it.

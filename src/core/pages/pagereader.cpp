@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pagereader.h"
+#include "sitetime.h"
 
 #include <limits>
 
@@ -164,5 +165,6 @@ ItemPage ReadItemPage(QStringView page, Site site)
     item.price = ExtractPrice(page, site, item.buyItNow);
     item.bids = ExtractBidCount(page);
     item.endTime = ExtractEndTime(page, site);
+    item.endZone = ExtractEndZone(page, site);
     return item;
 }

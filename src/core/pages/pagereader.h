@@ -40,6 +40,8 @@ struct ItemPage
     std::optional<Money> price;
     std::optional<qint16> bids;
     std::optional<QString> endTime;
+    // The zone abbreviation printed behind the end time ("PST", "BST"), when there is one.
+    std::optional<QString> endZone;
     bool buyItNow = false;
 };
 ItemPage ReadItemPage(QStringView page, Site site);

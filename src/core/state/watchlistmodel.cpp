@@ -33,8 +33,15 @@ QVariant WatchListModel::data(const QModelIndex& index, int role) const
     const Row& row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return row.cells.at(index.column());
+    case Qt::ToolTipRole: {
+        // A tool tip guesses markup from the text; a title such as "<b>x</b>" or an image tag must show as written.
+        const QString& text = row.cells.at(index.column());
+        if (text.isEmpty())
+            return {};
+        return QString(QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+                       QStringLiteral("</p>"));
+    }
     case Qt::CheckStateRole:
         if (index.column() == ItemNumber)
             return row.checked ? Qt::Checked : Qt::Unchecked;

@@ -8,9 +8,13 @@
 #include <QTimeZone>
 #include <QVariant>
 
+#include <utility>
+
 #include "core/pages/pagereader.h"
+#include "core/pages/sitetime.h"
 #include "core/state/context.h"
 #include "core/state/services.h"
+#include "core/state/timeleft.h"
 #include "core/state/watchlistmodel.h"
 #include "core/storage/groupfile.h"
 #include "core/storage/settings.h"
@@ -50,6 +54,15 @@ int PrimaryCode(const QSqlError& error)
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return ok ? (code & 0xff) : -1;
+}
+
+// Another connection holds the lock the step needs.
+bool IsBusy(const QSqlError& error)
+{
+    constexpr int Busy = 5;
+    constexpr int Locked = 6;
+    const int code = PrimaryCode(error);
+    return code == Busy || code == Locked;
 }
 
 bool IsDamage(const QSqlError& error)
@@ -116,6 +129,8 @@ void HistoryStore::Finish()
 void HistoryStore::Close()
 {
     m_open = false;
+    // A store closed (at the end of a run, say) is not opened by a later use.
+    m_deferred = false;
     m_lastQuery.reset();
     m_insertQuery.reset();
     if (QSqlDatabase::contains(m_connection)) {
@@ -127,12 +142,36 @@ void HistoryStore::Close()
     }
 }
 
-bool HistoryStore::Open(const QString& path)
+void HistoryStore::OpenWhenUsed(const QString& path, std::function<void()> opened)
 {
     Close();
     m_path = path;
     m_failed = false;
+    m_offReason.clear();
+    m_deferred = true;
+    m_opened = std::move(opened);
+}
+
+bool HistoryStore::EnsureOpen()
+{
+    if (m_deferred) {
+        m_deferred = false;
+        if (Open(m_path) && m_opened)
+            std::exchange(m_opened, {})();
+    }
+    return m_open;
+}
+
+bool HistoryStore::Open(const QString& path)
+{
+    Close();
+    m_deferred = false;
+    m_path = path;
+    m_failed = false;
     m_movedAside = false;
+    m_waitingOpen = false;
+    m_readBusy = false;
+    m_busyTries = 0;
     m_offReason.clear();
     m_pending.clear();
     m_last.clear();
@@ -140,22 +179,38 @@ bool HistoryStore::Open(const QString& path)
     m_inStore.clear();
     QString reason;
     bool damaged = false;
-    if (!OpenConnection(&reason, &damaged) && damaged) {
+    bool busy = false;
+    if (!OpenConnection(&reason, &damaged, &busy) && damaged) {
         Close();
         MoveAside(path);
         m_movedAside = true;
         damaged = false;
-        OpenConnection(&reason, &damaged);
+        OpenConnection(&reason, &damaged, &busy);
     }
     if (!m_open) {
         Close();
-        Fail(reason);
+        // Locked for the moment by another program: the next pass opens it.
+        if (busy && BusyAgain(reason))
+            m_waitingOpen = true;
+        else
+            Fail(reason);
         return false;
     }
     return true;
 }
 
-bool HistoryStore::OpenConnection(QString* reason, bool* damaged)
+bool HistoryStore::BusyAgain(const QString& reason)
+{
+    if (++m_busyTries < BusyPassLimit) {
+        qCInfo(lcStorage) << "the price history store is locked by another program; trying again at the next pass:"
+                          << reason;
+        return true;
+    }
+    Fail(QStringLiteral("the store was locked by another program %1 times in a row (%2)").arg(m_busyTries).arg(reason));
+    return false;
+}
+
+bool HistoryStore::OpenConnection(QString* reason, bool* damaged, bool* busy)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
@@ -163,6 +218,7 @@ bool HistoryStore::OpenConnection(QString* reason, bool* damaged)
     if (!db.open()) {
         *reason = Describe(db.lastError());
         *damaged = IsDamage(db.lastError());
+        *busy = IsBusy(db.lastError());
         return false;
     }
     QSqlQuery q(db);
@@ -171,6 +227,7 @@ bool HistoryStore::OpenConnection(QString* reason, bool* damaged)
             return true;
         *reason = Describe(q.lastError());
         *damaged = IsDamage(q.lastError());
+        *busy = IsBusy(q.lastError());
         return false;
     };
     // The check reads every page, so a cut or scribbled file is found here rather than half-way through a pass.
@@ -251,12 +308,20 @@ std::optional<HistorySample> HistoryStore::LastSample(qint64 number)
     }
     QSqlQuery& q = *m_lastQuery;
     q.bindValue(0, number);
-    if (!q.exec())
+    bool busy = false;
+    if (!q.exec()) {
         error = Describe(q.lastError());
-    else if (q.next())
+        busy = IsBusy(q.lastError());
+    } else if (q.next()) {
         last = SampleFromQuery(q);
+    }
     q.finish();
     // The connection closes only once no query holds it.
+    if (busy) {
+        // Not known this time: the reading waits for a pass that can compare it.
+        m_readBusy = true;
+        return std::nullopt;
+    }
     if (!error.isEmpty()) {
         Fail(error);
         return std::nullopt;
@@ -269,15 +334,16 @@ std::optional<HistorySample> HistoryStore::LastSample(qint64 number)
 
 bool HistoryStore::Record(const HistorySample& sample)
 {
-    if (!m_open)
+    if (!EnsureOpen())
         return false;
+    m_readBusy = false;
     const auto last = LastSample(sample.number);
-    if (!m_open || (last && last->SameBidding(sample)))
+    if (!m_open || m_readBusy || (last && last->SameBidding(sample)))
         return false;
     m_last.insert(sample.number, sample);
     m_known.insert(sample.number);
     m_pending.append(sample);
-    if (m_passDepth == 0 && !Flush())
+    if (m_passDepth == 0 && !Flush() && !m_open)
         return false;
     emit SampleAdded(sample.number);
     return true;
@@ -285,33 +351,64 @@ bool HistoryStore::Record(const HistorySample& sample)
 
 void HistoryStore::BeginPass()
 {
-    ++m_passDepth;
+    if (m_passDepth == 0)
+        EnsureOpen();
+    if (m_passDepth++ > 0 || !m_waitingOpen)
+        return;
+    QString reason;
+    bool damaged = false;
+    bool busy = false;
+    if (OpenConnection(&reason, &damaged, &busy)) {
+        m_waitingOpen = false;
+        m_busyTries = 0;
+        qCInfo(lcStorage) << "the price history store is open again";
+        return;
+    }
+    Close();
+    if (!busy || !BusyAgain(reason)) {
+        m_waitingOpen = false;
+        Fail(reason);
+    }
 }
 
 void HistoryStore::EndPass()
 {
-    if (m_passDepth > 0 && --m_passDepth == 0 && m_open)
-        Flush();
+    if (m_passDepth > 0 && --m_passDepth == 0 && m_open && Flush())
+        Checkpoint();
+}
+
+void HistoryStore::Checkpoint()
+{
+    // Passive: it copies what no reader holds back and never waits, so a copy of the file alone is current.
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+        qCDebug(lcStorage) << "no checkpoint this pass:" << Describe(q.lastError());
 }
 
 bool HistoryStore::Flush()
 {
     if (m_pending.isEmpty())
         return true;
-    const QString error = WritePending();
+    bool busy = false;
+    const QString error = WritePending(&busy);
     if (!error.isEmpty()) {
-        Fail(error);
+        // The samples stay waiting for the next try.
+        if (!busy || !BusyAgain(error))
+            Fail(error);
         return false;
     }
     m_pending.clear();
+    m_busyTries = 0;
     return true;
 }
 
-QString HistoryStore::WritePending()
+QString HistoryStore::WritePending(bool* busy)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
+    if (!db.transaction()) {
+        *busy = IsBusy(db.lastError());
         return Describe(db.lastError());
+    }
     QString error;
     {
         if (!m_insertQuery) {
@@ -332,22 +429,25 @@ QString HistoryStore::WritePending()
             q.bindValue(7, s.final ? 1 : 0);
             if (!q.exec()) {
                 error = Describe(q.lastError());
+                *busy = IsBusy(q.lastError());
                 break;
             }
         }
         q.finish();
     }
-    if (error.isEmpty() && !db.commit())
+    if (error.isEmpty() && !db.commit()) {
         error = Describe(db.lastError());
+        *busy = IsBusy(db.lastError());
+    }
     if (!error.isEmpty())
         db.rollback();
     return error;
 }
 
-QList<HistorySample> HistoryStore::Samples(qint64 number) const
+QList<HistorySample> HistoryStore::Samples(qint64 number)
 {
     QList<HistorySample> result;
-    if (!m_open)
+    if (!EnsureOpen())
         return result;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
@@ -429,18 +529,32 @@ QDateTime WallToUtc(const QDateTime& wall)
     return QDateTime(wall.date(), wall.time(), Qt::LocalTime).toUTC();
 }
 
+QString SiteName(const AppContext& ctx)
+{
+    return SiteFor(ctx.state.Country) == Site::UK ? QStringLiteral("UK") : QStringLiteral("US");
+}
+
+QDateTime SiteNowUtc(const AppContext& ctx)
+{
+    return SiteWallToUtc(SiteFor(ctx.state.Country), CorrectedNow(ctx), {}, WallToUtc(ctx.clock->Now()));
+}
+
+QDateTime SiteEndUtc(const AppContext& ctx, const QDateTime& wall, QStringView zone)
+{
+    return SiteWallToUtc(SiteFor(ctx.state.Country), wall, zone);
+}
+
 HistorySample SampleFromPage(const AppContext& ctx, qint64 number, const ItemPage& page, bool final)
 {
     HistorySample s;
     s.number = number;
-    s.site = SiteFor(ctx.state.Country) == Site::UK ? QStringLiteral("UK") : QStringLiteral("US");
-    // The synchronised time; the time-zone adjustment only moves the clock onto the site's wall time.
-    s.time = WallToUtc(ctx.clock->Now().addSecs(ctx.state.ClockOffset));
+    s.site = SiteName(ctx);
+    s.time = SiteNowUtc(ctx);
     s.highBid = page.price.value_or(0);
     s.bids = page.bids.value_or(0);
     if (page.endTime) {
         if (const auto end = ParseDateTime(*page.endTime))
-            s.ends = WallToUtc(end->addSecs(-static_cast<qint64>(ctx.state.TimeZoneAdjust) * 3600));
+            s.ends = SiteEndUtc(ctx, *end, page.endZone.value_or(QString()));
     }
     s.title = page.title.value_or(QString());
     s.final = final;
@@ -505,19 +619,19 @@ void StartHistory(AppContext& ctx, HistoryStore& store)
         SetStatus(ctx, HistoryOffText(reason));
         LogError(ctx, 0, HistoryOffText(reason), QStringLiteral("History"), store.Path());
     });
-    if (!store.Open(DataFile(ctx, HistoryFileName)))
-        return;
-    if (store.MovedAside())
-        LogError(ctx, 0, QStringLiteral("The price history store was damaged and a new one begun"),
-                 QStringLiteral("History"), store.Path() + QStringLiteral(".damaged"));
-
-    const QString stored = ReadOption(ctx, HistoryDaysKey);
-    int days = DefaultHistoryDays;
-    if (const double value = LeadingNumber(stored); value >= 1 && value <= 100000)
-        days = static_cast<int>(value);
-    else
-        // Written out so that the setting can be found and changed.
-        WriteOption(ctx, HistoryDaysKey, QString::number(DefaultHistoryDays));
-    if (const int pruned = store.Prune(NumbersInGroups(ctx), WallToUtc(ctx.clock->Now()), days))
-        qCInfo(lcStorage) << "pruned the price history of" << pruned << "auctions in no group";
+    // Opened by its first use, after the window is shown: most starts read no page before the first pass.
+    store.OpenWhenUsed(DataFile(ctx, HistoryFileName), [&ctx, &store] {
+        if (store.MovedAside())
+            LogError(ctx, 0, QStringLiteral("The price history store was damaged and a new one begun"),
+                     QStringLiteral("History"), store.Path() + QStringLiteral(".damaged"));
+        const QString stored = ReadOption(ctx, HistoryDaysKey);
+        int days = DefaultHistoryDays;
+        if (const double value = LeadingNumber(stored); value >= 1 && value <= 100000)
+            days = static_cast<int>(value);
+        else
+            // Written out so that the setting can be found and changed.
+            WriteOption(ctx, HistoryDaysKey, QString::number(DefaultHistoryDays));
+        if (const int pruned = store.Prune(NumbersInGroups(ctx), WallToUtc(ctx.clock->Now()), days))
+            qCInfo(lcStorage) << "pruned the price history of" << pruned << "auctions in no group";
+    });
 }

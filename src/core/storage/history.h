@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,8 +43,11 @@ constexpr int DefaultHistoryDays = 180;
 
 // The price history store: "History.sqlite", SQLite through Qt SQL in write-ahead mode. A sample is kept when the
 // bidding differs from the auction's last sample. Samples recorded while a pass is open are written together in
-// one transaction when it closes; outside a pass each is written at once. Any failure switches the store off for
-// the rest of the run (SwitchedOff, once); nothing is ever thrown at the caller.
+// one transaction when it closes, and the write-ahead log is then checkpointed so that a copy of the file is
+// current; outside a pass each is written at once. A store locked by another program (a backup, the sqlite3 tool,
+// a second session) keeps its samples and tries again at the next pass; only BusyPassLimit failures in a row, or
+// any other failure, switch it off for the rest of the run (SwitchedOff, once). Nothing is ever thrown at the
+// caller.
 class QSqlQuery;
 
 class HistoryStore : public QObject
@@ -52,6 +56,8 @@ class HistoryStore : public QObject
 
 public:
     static constexpr int SchemaVersion = 1;
+    // Passes in a row that may find the store locked before history is switched off.
+    static constexpr int BusyPassLimit = 3;
 
     explicit HistoryStore(QObject* parent = nullptr);
     ~HistoryStore() override;
@@ -59,11 +65,16 @@ public:
     // Opens the store at path, creating it when missing. A damaged file is moved aside as "<path>.damaged" and a
     // new store begun. False (and off, with the reason) when it cannot be opened.
     bool Open(const QString& path);
-    bool Enabled() const { return m_open; }
+    // Opens the store at path when it is first used (a reading, a pass, an auction's readings) rather than now,
+    // so that a start pays nothing for it; then runs opened. Until then it counts as on.
+    void OpenWhenUsed(const QString& path, std::function<void()> opened);
+    bool Enabled() const { return m_open || m_deferred; }
     QString Path() const { return m_path; }
     QString OffReason() const { return m_offReason; }
     // The last Open found the file damaged and moved it aside.
     bool MovedAside() const { return m_movedAside; }
+    // The store was locked when it was to be opened; each pass tries again.
+    bool WaitingForLock() const { return m_waitingOpen; }
 
     // Keeps the sample when its bidding differs from the auction's last one (always the first and the final
     // one). True when it was kept.
@@ -73,7 +84,7 @@ public:
     void EndPass();
 
     // The auction's samples, oldest first, including those not yet written.
-    QList<HistorySample> Samples(qint64 number) const;
+    QList<HistorySample> Samples(qint64 number);
     // Deletes the samples of auctions outside listed whose last sample is older than keepDays before now.
     // Returns the number of auctions pruned.
     int Prune(const QSet<qint64>& listed, const QDateTime& nowUtc, int keepDays);
@@ -89,10 +100,15 @@ signals:
     void SwitchedOff(const QString& reason);
 
 private:
-    bool OpenConnection(QString* reason, bool* damaged);
+    // Opens a store left for its first use; true when it is open.
+    bool EnsureOpen();
+    bool OpenConnection(QString* reason, bool* damaged, bool* busy);
     bool Flush();
+    // A try that found the store locked: true while it may be tried again.
+    bool BusyAgain(const QString& reason);
+    void Checkpoint();
     // The database steps; each gives the error text, empty when it went through.
-    QString WritePending();
+    QString WritePending(bool* busy);
     QString DeleteStale(const QSet<qint64>& listed, qint64 cutoff, QList<qint64>* stale);
     void Fail(const QString& reason);
     std::optional<HistorySample> LastSample(qint64 number);
@@ -102,6 +118,11 @@ private:
     bool m_open = false;
     bool m_failed = false;
     bool m_movedAside = false;
+    bool m_waitingOpen = false;
+    bool m_deferred = false;
+    std::function<void()> m_opened;
+    bool m_readBusy = false;
+    int m_busyTries = 0;
     QString m_offReason;
     int m_passDepth = 0;
     QList<HistorySample> m_pending;
@@ -118,8 +139,16 @@ private:
 
 // Moves a wall-clock value (naive, as Clock gives it) to UTC through the local zone.
 QDateTime WallToUtc(const QDateTime& wall);
-// The sample a page makes for an auction: the time is the synchronised now, the end time is taken from the
-// site's time to UTC.
+// The site of the chosen country, as samples name it ("US" or "UK").
+QString SiteName(const AppContext& ctx);
+// The corrected now (the site's wall-clock time) as a real moment: read in the site's zone, the hour that repeats
+// when the clocks go back settled by the computer's own clock.
+QDateTime SiteNowUtc(const AppContext& ctx);
+// An end time as the list or a page states it (the site's wall-clock time) as a real moment; zone is the
+// abbreviation printed with it, when known.
+QDateTime SiteEndUtc(const AppContext& ctx, const QDateTime& wall, QStringView zone = {});
+// The sample a page makes for an auction: the time is the corrected now, the end time the page's; both read in
+// the site's zone and stored in UTC.
 HistorySample SampleFromPage(const AppContext& ctx, qint64 number, const ItemPage& page, bool final);
 // Keeps the page's sample when history is on (see HistoryStore::Record).
 void RecordHistory(AppContext& ctx, double number, const ItemPage& page, bool final);
@@ -138,8 +167,8 @@ private:
 
 // Every auction number in the group files of the data folder.
 QSet<qint64> NumbersInGroups(const AppContext& ctx);
-// Opens the store of the data folder into ctx.history and prunes it; a store that cannot be used is reported
-// once (status text and error log) and left off. Reports later failures the same way.
+// Makes the store of the data folder ctx.history, to be opened and pruned at its first use; a store that cannot
+// be used is reported once (status text and error log) and left off. Reports later failures the same way.
 void StartHistory(AppContext& ctx, HistoryStore& store);
 // The one notice of history being off.
 QString HistoryOffText(const QString& reason);
