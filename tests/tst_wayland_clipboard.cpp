@@ -261,8 +261,8 @@ void TestWaylandClipboard::swayCopyWhileAnotherWindowHasFocus_data()
     QTest::newRow("XWayland") << u"xcb"_s;
 }
 
-// The program's window is up, another window has the focus, and a copy made with wl-copy fills its row; so does a
-// copied item address of the site.
+// The program's window is up, another window has the focus, and a copy made with wl-copy fills its row; item
+// addresses as browsers and mail programs copy them, on a site named as a real one is, are caught or ignored.
 void TestWaylandClipboard::swayCopyWhileAnotherWindowHasFocus()
 {
     QFETCH(QString, platform);
@@ -273,12 +273,16 @@ void TestWaylandClipboard::swayCopyWhileAnotherWindowHasFocus()
     auctionsite::AuctionSite site;
     QVERIFY(site.listen(0));
     site.addAuction(RunningAuction(1234567890, u"Silver pocket watch"_s, site.now()));
-    site.addAuction(RunningAuction(1234567891, u"Brass lamp"_s, site.now()));
     TestProfile profile;
     SettingsStore settings;
     SeedEarlierRun(profile, settings, site, [](SharedState& st) { st.Config.CheckUpdates = false; });
+    const QList<CopiedForm> forms = CopiedAddressForms(NameItemHosts(settings, site));
+    for (const CopiedForm& form : forms) {
+        if (form.caught)
+            site.addAuction(RunningAuction(form.number, u"Brass lamp"_s, site.now()));
+    }
 
-    QProcessEnvironment env = sway.ClientEnvironment(ProgramEnvironment(profile));
+    QProcessEnvironment env = sway.ClientEnvironment(ThroughSiteProxy(ProgramEnvironment(profile), site));
     env.insert(u"QT_QPA_PLATFORM"_s, platform);
     RunningProgram talvon;
     QVERIFY(talvon.Start(env));
@@ -293,10 +297,16 @@ void TestWaylandClipboard::swayCopyWhileAnotherWindowHasFocus()
     Helper copy;
     QVERIFY(copy.Start(u"wl-copy"_s, {u"--foreground"_s, u"1234567890"_s}, env));
     QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(ItemPage(1234567890)) >= 1, 10000);
-    Helper address;
-    QVERIFY(address.Start(u"wl-copy"_s,
-                          {u"--foreground"_s, site.baseUrl().toString() + u"/itm/Brass-lamp/1234567891"_s}, env));
-    QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(ItemPage(1234567891)) >= 1, 10000);
+    for (const CopiedForm& form : forms) {
+        Helper address;
+        QVERIFY(address.Start(u"wl-copy"_s, {u"--foreground"_s, form.text}, env));
+        if (form.caught)
+            QTRY_VERIFY2_WITH_TIMEOUT(site.requestCount(ItemPage(form.number)) >= 1, qPrintable(form.text), 10000);
+        else
+            QTest::qWait(300); // read before the next copy replaces it
+    }
+    for (const CopiedForm& form : forms)
+        QVERIFY2((site.requestCount(ItemPage(form.number)) > 0) == form.caught, qPrintable(form.text));
     QCOMPARE(SwayFocusedWindow(env), u"Flower"_s);
     QVERIFY(talvon.Stop());
 }
