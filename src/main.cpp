@@ -94,7 +94,11 @@ int main(int argc, char* argv[])
     Services services;
     services.clipboard = clipboard.get();
     MainWindow window(services);
-    window.SetClipboardNotice(ClipboardNotice(clipboardPath));
+    // A compositor's clipboard found without a seat at start says so as the other paths' notice does.
+    const QString notice = ClipboardNotice(clipboardPath);
+    window.SetClipboardNotice(notice.isEmpty() ? clipboard->Notice() : notice);
+    QObject::connect(clipboard.get(), &Clipboard::NoticeChanged, &window,
+                     [&window, source = clipboard.get()] { window.ShowClipboardNotice(source->Notice()); });
     WatchSignals(window);
     if (qEnvironmentVariableIsSet("TALVON_BENCH_EVENTS"))
         window.installEventFilter(new FirstPaintReport(&window));
