@@ -215,7 +215,8 @@ struct DataControlClipboard::Private final : DeviceEvents
     QString firstSeatName; // the user's seat, watched again whenever it is there
     QSocketNotifier* readNotifier = nullptr;
     QSocketNotifier* writeNotifier = nullptr; // on only while a flush waits for room
-    State state = State::Disconnected;
+    // Taken as watching until the first connection says otherwise, so that a start that finds a seat tells nothing.
+    State state = State::Watching;
 
     QHash<void*, QStringList> offers; // the types each live offer announced
     void* selection = nullptr;
@@ -247,6 +248,7 @@ struct DataControlClipboard::Private final : DeviceEvents
         if (wl_display_roundtrip(display) < 0 || (extGlobal == 0 && wlrGlobal == 0) ||
             wl_display_roundtrip(display) < 0) {
             Close();
+            UpdateState();
             return false;
         }
         // Version 1 of either: the mouse selection, which later versions add, is not wanted.
@@ -269,6 +271,7 @@ struct DataControlClipboard::Private final : DeviceEvents
         // arrives here too.
         if (wl_display_roundtrip(display) < 0) {
             Close();
+            UpdateState();
             return false;
         }
         const int fd = wl_display_get_fd(display);

@@ -25,11 +25,13 @@ class Compositor
 public:
     enum class Kind { Sway, Mutter, Weston };
 
-    // For mutter, xDisplay is the X server it nests in.
-    explicit Compositor(Kind kind, const QString& xDisplay = QString())
+    // For mutter, xDisplay is the X server it nests in. runDir, when given, is the runtime folder (one that an
+    // earlier compositor used, so that its clients find the new one where the old one was).
+    explicit Compositor(Kind kind, const QString& xDisplay = QString(), const QString& runDir = QString())
         : m_kind(kind)
     {
-        m_run = m_dir.path() + QStringLiteral("/run");
+        m_run = runDir.isEmpty() ? m_dir.path() + QStringLiteral("/run") : runDir;
+        QFile::remove(m_run + QStringLiteral("/x-display"));
         QDir().mkpath(m_run);
         QFile::setPermissions(m_run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment env;
