@@ -14,6 +14,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/clipboardchoice.h"
+#include "platform/launcher.h"
 #include "platform/notifier.h"
 #include "ui/mainwindow.h"
 
@@ -74,6 +75,8 @@ int main(int argc, char* argv[])
     // shrinks over a day's run; a fixed threshold hands each one back to the system.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+    // Programs started from here (the browser) get the environment as it is now, not as start-up changes it.
+    Launcher::KeepStartEnvironment();
     // Decided before the application object, which reads the platform to use: a Wayland compositor shows a window
     // the selection only while it has the focus, so copies come from data-control or through XWayland.
     ClipboardPath clipboardPath = ChooseClipboardPathAtStart();

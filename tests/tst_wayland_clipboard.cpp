@@ -541,7 +541,8 @@ void TestWaylandClipboard::swayCopyWhileAnotherWindowHasFocus()
 }
 
 // GNOME offers no data-control: the program, started with no platform chosen, runs on XWayland, where the
-// compositor hands copies to X clients.
+// compositor hands copies to X clients. The browser it starts gets the environment it was started with: not the
+// platform it chose for its own windows.
 void TestWaylandClipboard::mutterRunsTheProgramOnXWayland()
 {
     REQUIRE_PROGRAMS(u"mutter"_s, u"Xvfb"_s, u"Xwayland"_s, u"dbus-run-session"_s, u"wl-copy"_s, u"weston-flower"_s,
@@ -556,7 +557,14 @@ void TestWaylandClipboard::mutterRunsTheProgramOnXWayland()
     site.addAuction(RunningAuction(1234567890, u"Silver pocket watch"_s, site.now()));
     TestProfile profile;
     SettingsStore settings;
-    SeedEarlierRun(profile, settings, site, [](SharedState& st) { st.Config.CheckUpdates = false; });
+    QTemporaryDir bin;
+    const QString browser = bin.path() + u"/browser"_s;
+    TestProfile::WriteFile(browser, "#!/bin/sh\nenv > \"$0.env.part\" && mv \"$0.env.part\" \"$0.env\"\n");
+    QVERIFY(QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SeedEarlierRun(profile, settings, site, [&browser](SharedState& st) {
+        st.Config.CheckUpdates = false;
+        st.Options.BrowserPath = browser;
+    });
 
     const QProcessEnvironment env = mutter.ClientEnvironment(ProgramEnvironment(profile));
     RunningProgram talvon;
@@ -571,6 +579,28 @@ void TestWaylandClipboard::mutterRunsTheProgramOnXWayland()
     Helper copy;
     QVERIFY(copy.Start(u"wl-copy"_s, {u"--foreground"_s, u"1234567890"_s}, env));
     QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(ItemPage(1234567890)) >= 1, 15000);
+
+    // A double-click on the row opens the browser.
+    QProcess search;
+    search.setProcessEnvironment(env);
+    search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Talvon  "_s});
+    QVERIFY(search.waitForFinished(5000));
+    const QString window = QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+    QVERIFY(!window.isEmpty());
+    for (const QStringList& args : {QStringList{u"windowactivate"_s, u"--sync"_s, window},
+                                    QStringList{u"mousemove"_s, u"--window"_s, window, u"150"_s, u"30"_s},
+                                    QStringList{u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s}}) {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(u"xdotool"_s, args);
+        QVERIFY(xdotool.waitForFinished(5000));
+    }
+    QFile seen(browser + u".env"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(seen.exists(), qPrintable(talvon.Output()), 15000);
+    QVERIFY(seen.open(QIODevice::ReadOnly));
+    const QByteArray browserEnv = "\n" + seen.readAll();
+    QVERIFY2(browserEnv.contains("\nWAYLAND_DISPLAY="), browserEnv.constData());
+    QVERIFY2(!browserEnv.contains("\nQT_QPA_PLATFORM="), browserEnv.constData());
     QVERIFY(talvon.Stop());
 }
 
