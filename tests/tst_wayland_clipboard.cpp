@@ -186,6 +186,8 @@ private slots:
     void swayCopyWhileAnotherWindowHasFocus_data();
     void swayCopyWhileAnotherWindowHasFocus();
     void mutterRunsTheProgramOnXWayland();
+    void kwinCopyInAnotherWindow_data();
+    void kwinCopyInAnotherWindow();
     void westonTellsOnceAndMonitoringRunsOn();
 };
 
@@ -601,6 +603,46 @@ void TestWaylandClipboard::mutterRunsTheProgramOnXWayland()
     const QByteArray browserEnv = "\n" + seen.readAll();
     QVERIFY2(browserEnv.contains("\nWAYLAND_DISPLAY="), browserEnv.constData());
     QVERIFY2(!browserEnv.contains("\nQT_QPA_PLATFORM="), browserEnv.constData());
+    QVERIFY(talvon.Stop());
+}
+
+void TestWaylandClipboard::kwinCopyInAnotherWindow_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("Qt's wayland plugin") << u"wayland"_s;
+    QTest::newRow("XWayland") << u"xcb"_s;
+}
+
+// KDE Plasma's compositor offers the wlroots data-control too: with another window opened after the program's, a
+// copy made with wl-copy fills its row, on Qt's wayland plugin and on XWayland.
+void TestWaylandClipboard::kwinCopyInAnotherWindow()
+{
+    QFETCH(QString, platform);
+    REQUIRE_PROGRAMS(u"kwin_wayland"_s, u"dbus-run-session"_s, u"Xwayland"_s, u"wl-copy"_s, u"weston-flower"_s);
+    Compositor kwin(Compositor::Kind::KWin);
+    QVERIFY2(kwin.Started(), qPrintable(kwin.Log()));
+
+    auctionsite::AuctionSite site;
+    QVERIFY(site.listen(0));
+    site.addAuction(RunningAuction(1234567890, u"Silver pocket watch"_s, site.now()));
+    TestProfile profile;
+    SettingsStore settings;
+    SeedEarlierRun(profile, settings, site, [](SharedState& st) { st.Config.CheckUpdates = false; });
+
+    QProcessEnvironment env = kwin.ClientEnvironment(ProgramEnvironment(profile));
+    env.insert(u"QT_QPA_PLATFORM"_s, platform);
+    RunningProgram talvon;
+    QVERIFY(talvon.Start(env));
+    QTRY_VERIFY2_WITH_TIMEOUT(talvon.Output().contains(u"Clipboard: the compositor's zwlr_data_control_manager_v1"_s),
+                              qPrintable(talvon.Output()), 20000);
+    Helper other;
+    QVERIFY(other.Start(u"weston-flower"_s, {}, env));
+    QTest::qWait(500); // the new window is up and takes the focus
+
+    Helper copy;
+    QVERIFY(copy.Start(u"wl-copy"_s, {u"--foreground"_s, u"1234567890"_s}, env));
+    QTRY_VERIFY2_WITH_TIMEOUT(site.requestCount(ItemPage(1234567890)) >= 1, qPrintable(talvon.Output()), 15000);
+    QVERIFY(talvon.process.state() == QProcess::Running);
     QVERIFY(talvon.Stop());
 }
 

@@ -220,7 +220,9 @@ struct DataControlClipboard::Private final : DeviceEvents
 
     QHash<void*, QStringList> offers; // the types each live offer announced
     void* selection = nullptr;
-    bool firstSelection = false; // a new device's first selection is what was there already
+    // Until the compositor has answered a sync sent after a new device, the selection it tells is what was there
+    // already (some compositors tell an empty one, others nothing).
+    wl_callback* bindSync = nullptr;
     QString text;
 
     // The read under way.
@@ -384,15 +386,28 @@ struct DataControlClipboard::Private final : DeviceEvents
             if (target) {
                 binding->BindDevice(target);
                 deviceSeat = target;
-                firstSelection = true;
+                bindSync = wl_display_sync(display);
+                wl_callback_add_listener(bindSync, &BindSyncListener, this);
                 Flush();
             }
         }
         UpdateState();
     }
 
+    static void OnBindSync(void* data, wl_callback* callback, uint32_t)
+    {
+        auto* d = static_cast<Private*>(data);
+        wl_callback_destroy(callback);
+        if (d->bindSync == callback)
+            d->bindSync = nullptr;
+    }
+    static constexpr wl_callback_listener BindSyncListener = {OnBindSync};
+
     void DropDevice()
     {
+        if (bindSync)
+            wl_callback_destroy(bindSync);
+        bindSync = nullptr;
         StopReading();
         if (binding) {
             for (auto it = offers.cbegin(); it != offers.cend(); ++it)
@@ -436,10 +451,8 @@ struct DataControlClipboard::Private final : DeviceEvents
         if (selection && selection != offer)
             DropOffer(selection);
         selection = offer;
-        if (firstSelection) {
-            firstSelection = false;
+        if (bindSync)
             return;
-        }
         if (!offer) {
             Finish(QString());
             return;
