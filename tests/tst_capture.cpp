@@ -234,8 +234,8 @@ void TestCapture::itemAddress_data()
     QTest::newRow("short form on the base")
         << local << u"http://127.0.0.1:8080/uk/itm/Lamp/1234567890"_s << 1234567890.0;
     QTest::newRow("short form, other port") << local << u"http://127.0.0.1:9090/uk/itm/1234567890"_s << 0.0;
-    QTest::newRow("short form beside the base's folder") << local << u"http://127.0.0.1:8080/ukx/itm/1234567890"_s
-                                                         << 0.0;
+    QTest::newRow("short form beside the base's folder")
+        << local << u"http://127.0.0.1:8080/ukx/itm/1234567890"_s << 0.0;
     QTest::newRow("short form, the scheme's own port written")
         << us << u"https://www.ebay.com:443/itm/1234567890"_s << 1234567890.0;
     QTest::newRow("short form, other site") << us << u"https://www.ebay.co.uk/itm/1234567890"_s << 0.0;
@@ -245,32 +245,32 @@ void TestCapture::itemAddress_data()
     QTest::newRow("not the item folder") << us << u"https://www.ebay.com/usr/1234567890"_s << 0.0;
     // Tracking queries as browsers leave them, partly unescaped, and a text fragment: only the path decides.
     QTest::newRow("tracking query with | ^ and a lone %")
-        << shop << u"http://cgi.shop.test:8080/itm/Brass-lamp/1234567890?_trkparms=amclksrc%3DITM|aid%3D1^x&amdata=enc%3AAQ|tkp%3ABk%"_s
+        << shop
+        << u"http://cgi.shop.test:8080/itm/Brass-lamp/1234567890?_trkparms=amclksrc%3DITM|aid%3D1^x&amdata=enc%3AAQ|tkp%3ABk%"_s
         << 1234567890.0;
     QTest::newRow("query with braces and a backtick")
         << shop << u"http://www.shop.test:8080/itm/1234567890?var={a}&b=`c`"_s << 1234567890.0;
     QTest::newRow("text fragment") << shop << u"http://cgi.shop.test:8080/itm/1234567890#:~:text=brass|lamp"_s
                                    << 1234567890.0;
-    QTest::newRow("long form on www.")
-        << shop << u"http://www.shop.test:8080/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s << 1234567890.0;
+    QTest::newRow("long form on www.") << shop
+                                       << u"http://www.shop.test:8080/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s
+                                       << 1234567890.0;
     QTest::newRow("in angle brackets") << shop << u"<http://cgi.shop.test:8080/itm/1234567890>"_s << 1234567890.0;
-    QTest::newRow("angle brackets with blanks around") << shop << u" <https://shop.test:8080/itm/1234567890>\n"_s
-                                                       << 1234567890.0;
+    QTest::newRow("angle brackets with blanks around")
+        << shop << u" <https://shop.test:8080/itm/1234567890>\n"_s << 1234567890.0;
     QTest::newRow("a blank inside angle brackets") << shop << u"< http://shop.test:8080/itm/1234567890>"_s << 0.0;
     QTest::newRow("two pairs of angle brackets") << shop << u"<<http://cgi.shop.test:8080/itm/1234567890>>"_s << 0.0;
     QTest::newRow("one angle bracket") << shop << u"<http://cgi.shop.test:8080/itm/1234567890"_s << 0.0;
     QTest::newRow("look-alike of a named site") << shop << u"http://notshop.test:8080/itm/1234567890"_s << 0.0;
     QTest::newRow("site's name under another") << shop << u"http://shop.test.example:8080/itm/1234567890"_s << 0.0;
-    QTest::newRow("the site's name as user") << shop << u"http://shop.test:8080@evil.test:8080/itm/1234567890"_s
-                                             << 0.0;
-    QTest::newRow("upper-case scheme and host") << shop << u"HTTP://WWW.Shop.Test:8080/itm/1234567890"_s
-                                                << 1234567890.0;
+    QTest::newRow("the site's name as user") << shop << u"http://shop.test:8080@evil.test:8080/itm/1234567890"_s << 0.0;
+    QTest::newRow("upper-case scheme and host")
+        << shop << u"HTTP://WWW.Shop.Test:8080/itm/1234567890"_s << 1234567890.0;
     // Under a two-part country ending the site is its registered name, never the ending.
-    QTest::newRow("base under .co.uk: its own host") << couk << u"http://www.shop.co.uk/itm/1234567890"_s
-                                                    << 1234567890.0;
+    QTest::newRow("base under .co.uk: its own host")
+        << couk << u"http://www.shop.co.uk/itm/1234567890"_s << 1234567890.0;
     QTest::newRow("base under .co.uk: the base") << couk << u"http://shop.co.uk/itm/1234567890"_s << 1234567890.0;
-    QTest::newRow("base under .co.uk: another owner")
-        << couk << u"http://evil.co.uk/itm/1234567890"_s << 0.0;
+    QTest::newRow("base under .co.uk: another owner") << couk << u"http://evil.co.uk/itm/1234567890"_s << 0.0;
     QTest::newRow("base under .co.uk: another owner's long form")
         << couk << u"http://evil.co.uk/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s << 0.0;
     QTest::newRow("a sentence with an address") << us << u"see https://www.ebay.com/itm/1234567890"_s << 0.0;

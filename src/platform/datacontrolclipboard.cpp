@@ -180,7 +180,7 @@ struct Seat
 {
     uint32_t global = 0;
     wl_seat* proxy = nullptr;
-    QString name; // as the compositor calls it, once told
+    QString name;         // as the compositor calls it, once told
     bool refused = false; // its device was withdrawn: not asked for again while this seat lasts
 };
 
@@ -421,9 +421,9 @@ struct DataControlClipboard::Private final : DeviceEvents
 
     void UpdateState()
     {
-        const State now = !display ? State::Disconnected
+        const State now = !display                          ? State::Disconnected
                           : binding && binding->HasDevice() ? State::Watching
-                                                             : State::NoSeat;
+                                                            : State::NoSeat;
         if (now == state)
             return;
         const State before = state;

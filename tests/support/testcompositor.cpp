@@ -137,9 +137,9 @@ void SendSelection(Device& device, const std::string* text)
         zwlr_data_control_device_v1_send_selection(device.resource, nullptr);
         return;
     }
-    wl_resource* offer = wl_resource_create(wl_resource_get_client(device.resource),
-                                            &zwlr_data_control_offer_v1_interface,
-                                            wl_resource_get_version(device.resource), 0);
+    wl_resource* offer =
+        wl_resource_create(wl_resource_get_client(device.resource), &zwlr_data_control_offer_v1_interface,
+                           wl_resource_get_version(device.resource), 0);
     wl_resource_set_implementation(offer, &OfferImplementation, new std::string(*text), FreeOffer);
     zwlr_data_control_device_v1_send_data_offer(device.resource, offer);
     zwlr_data_control_offer_v1_send_offer(offer, "text/plain;charset=utf-8");

@@ -58,7 +58,7 @@ bool AllDigits(QStringView text)
 // queries that browsers leave partly unescaped, and a strict parse would refuse them).
 struct CopiedAddress
 {
-    QString host; // lower case
+    QString host;  // lower case
     int port = -1; // -1 for the scheme's own
     QString path;
     QString query;
@@ -75,7 +75,8 @@ std::optional<CopiedAddress> ReadAddress(QStringView text)
     // Mail programs write an address in one pair of angle brackets.
     if (text.startsWith(u'<') && text.endsWith(u'>'))
         text = text.sliced(1, text.size() - 2);
-    if (text.isEmpty() || std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace() || c == u'<' || c == u'>'; }))
+    if (text.isEmpty() ||
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace() || c == u'<' || c == u'>'; }))
         return std::nullopt;
     const qsizetype colon = text.indexOf(u"://");
     if (colon <= 0)
