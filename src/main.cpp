@@ -15,6 +15,7 @@
 #include "core/monitor/reach.h"
 #include "platform/clipboard.h"
 #include "platform/clipboardchoice.h"
+#include "platform/launcher.h"
 #include "platform/networkstatus.h"
 #include "platform/notifier.h"
 #include "ui/mainwindow.h"
@@ -76,6 +77,8 @@ int main(int argc, char* argv[])
     // shrinks over a day's run; a fixed threshold hands each one back to the system.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+    // Programs started from here (the browser) get the environment as it is now, not as start-up changes it.
+    Launcher::KeepStartEnvironment();
     // Decided before the application object, which reads the platform to use: a Wayland compositor shows a window
     // the selection only while it has the focus, so copies come from data-control or through XWayland.
     ClipboardPath clipboardPath = ChooseClipboardPathAtStart();
@@ -96,7 +99,11 @@ int main(int argc, char* argv[])
     Services services;
     services.clipboard = clipboard.get();
     MainWindow window(services);
-    window.SetClipboardNotice(ClipboardNotice(clipboardPath));
+    // A compositor's clipboard found without a seat at start says so as the other paths' notice does.
+    const QString notice = ClipboardNotice(clipboardPath);
+    window.SetClipboardNotice(notice.isEmpty() ? clipboard->Notice() : notice);
+    QObject::connect(clipboard.get(), &Clipboard::NoticeChanged, &window,
+                     [&window, source = clipboard.get()] { window.ShowClipboardNotice(source->Notice()); });
     WatchSignals(window);
     // Without a network no fetch is tried and the status text says so; when it is back the watch goes on at once.
     NetworkStatus network;

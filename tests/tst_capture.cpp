@@ -213,14 +213,20 @@ void TestCapture::itemAddress_data()
     const QString us = u"https://cgi.ebay.com"_s;
     const QString uk = u"https://cgi.ebay.co.uk"_s;
     const QString local = u"http://127.0.0.1:8080/uk"_s;
+    const QString shop = u"http://cgi.shop.test:8080"_s;
+    const QString couk = u"http://shop.co.uk"_s;
     QTest::newRow("item page") << us << u"https://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s
                                << 1234567890.0;
     QTest::newRow("item page over http, blanks around")
         << us << u"  http://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=1234567890\n"_s << 1234567890.0;
     QTest::newRow("item page, item not a number")
         << us << u"https://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&item=12ab"_s << 0.0;
-    QTest::newRow("item page on another host of the site")
-        << us << u"https://www.ebay.com/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s << 0.0;
+    QTest::newRow("item page on another host of the site, as old mails have it")
+        << us << u"https://www.ebay.com/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s << 1234567890.0;
+    QTest::newRow("item page on another site")
+        << us << u"https://www.ebay.co.uk/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s << 0.0;
+    QTest::newRow("item page, item further on, fragment")
+        << us << u"http://cgi.ebay.com/ws/eBayISAPI.dll?ViewItem&ssPageName=x|y&item=1234567890#top"_s << 1234567890.0;
     QTest::newRow("short form") << us << u"https://www.ebay.com/itm/1234567890"_s << 1234567890.0;
     QTest::newRow("short form with words and a query")
         << us << u"https://www.ebay.com/itm/Silver-pocket-watch/1234567890?hash=item1c"_s << 1234567890.0;
@@ -228,11 +234,45 @@ void TestCapture::itemAddress_data()
     QTest::newRow("short form on the base")
         << local << u"http://127.0.0.1:8080/uk/itm/Lamp/1234567890"_s << 1234567890.0;
     QTest::newRow("short form, other port") << local << u"http://127.0.0.1:9090/uk/itm/1234567890"_s << 0.0;
+    QTest::newRow("short form beside the base's folder")
+        << local << u"http://127.0.0.1:8080/ukx/itm/1234567890"_s << 0.0;
+    QTest::newRow("short form, the scheme's own port written")
+        << us << u"https://www.ebay.com:443/itm/1234567890"_s << 1234567890.0;
     QTest::newRow("short form, other site") << us << u"https://www.ebay.co.uk/itm/1234567890"_s << 0.0;
     QTest::newRow("look-alike host") << us << u"https://www.notebay.com/itm/1234567890"_s << 0.0;
     QTest::newRow("look-alike domain") << us << u"https://ebay.com.example.org/itm/1234567890"_s << 0.0;
     QTest::newRow("two word folders") << us << u"https://www.ebay.com/itm/a/b/1234567890"_s << 0.0;
     QTest::newRow("not the item folder") << us << u"https://www.ebay.com/usr/1234567890"_s << 0.0;
+    // Tracking queries as browsers leave them, partly unescaped, and a text fragment: only the path decides.
+    QTest::newRow("tracking query with | ^ and a lone %")
+        << shop
+        << u"http://cgi.shop.test:8080/itm/Brass-lamp/1234567890?_trkparms=amclksrc%3DITM|aid%3D1^x&amdata=enc%3AAQ|tkp%3ABk%"_s
+        << 1234567890.0;
+    QTest::newRow("query with braces and a backtick")
+        << shop << u"http://www.shop.test:8080/itm/1234567890?var={a}&b=`c`"_s << 1234567890.0;
+    QTest::newRow("text fragment") << shop << u"http://cgi.shop.test:8080/itm/1234567890#:~:text=brass|lamp"_s
+                                   << 1234567890.0;
+    QTest::newRow("long form on www.") << shop
+                                       << u"http://www.shop.test:8080/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s
+                                       << 1234567890.0;
+    QTest::newRow("in angle brackets") << shop << u"<http://cgi.shop.test:8080/itm/1234567890>"_s << 1234567890.0;
+    QTest::newRow("angle brackets with blanks around")
+        << shop << u" <https://shop.test:8080/itm/1234567890>\n"_s << 1234567890.0;
+    QTest::newRow("a blank inside angle brackets") << shop << u"< http://shop.test:8080/itm/1234567890>"_s << 0.0;
+    QTest::newRow("two pairs of angle brackets") << shop << u"<<http://cgi.shop.test:8080/itm/1234567890>>"_s << 0.0;
+    QTest::newRow("one angle bracket") << shop << u"<http://cgi.shop.test:8080/itm/1234567890"_s << 0.0;
+    QTest::newRow("look-alike of a named site") << shop << u"http://notshop.test:8080/itm/1234567890"_s << 0.0;
+    QTest::newRow("site's name under another") << shop << u"http://shop.test.example:8080/itm/1234567890"_s << 0.0;
+    QTest::newRow("the site's name as user") << shop << u"http://shop.test:8080@evil.test:8080/itm/1234567890"_s << 0.0;
+    QTest::newRow("upper-case scheme and host")
+        << shop << u"HTTP://WWW.Shop.Test:8080/itm/1234567890"_s << 1234567890.0;
+    // Under a two-part country ending the site is its registered name, never the ending.
+    QTest::newRow("base under .co.uk: its own host")
+        << couk << u"http://www.shop.co.uk/itm/1234567890"_s << 1234567890.0;
+    QTest::newRow("base under .co.uk: the base") << couk << u"http://shop.co.uk/itm/1234567890"_s << 1234567890.0;
+    QTest::newRow("base under .co.uk: another owner") << couk << u"http://evil.co.uk/itm/1234567890"_s << 0.0;
+    QTest::newRow("base under .co.uk: another owner's long form")
+        << couk << u"http://evil.co.uk/ws/eBayISAPI.dll?ViewItem&item=1234567890"_s << 0.0;
     QTest::newRow("a sentence with an address") << us << u"see https://www.ebay.com/itm/1234567890"_s << 0.0;
     QTest::newRow("a price") << us << u"$12.50"_s << 0.0;
     QTest::newRow("a bare number") << us << u"1234567890"_s << 0.0;

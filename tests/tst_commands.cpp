@@ -58,6 +58,7 @@ private slots:
     void doubleClickOpensItemPage_data();
     void doubleClickOpensItemPage();
     void launcherPassesOneArgument();
+    void launcherPassesTheStartEnvironment();
     void failingBrowserNamedInStatus_data();
     void failingBrowserNamedInStatus();
     void sellerCancelledChangesNothing();
@@ -290,6 +291,29 @@ void TestCommands::launcherPassesOneArgument()
     QTRY_VERIFY_WITH_TIMEOUT(out.exists() && out.size() > 0, 5000);
     QVERIFY(out.open(QIODevice::ReadOnly));
     QCOMPARE(out.readAll(), QByteArray("0|"));
+}
+
+// The platform that start-up sets for its own windows (XWayland) does not reach the programs it starts.
+void TestCommands::launcherPassesTheStartEnvironment()
+{
+    QTemporaryDir dir;
+    const QString script = dir.path() + u"/browser"_s;
+    TestProfile::WriteFile(script, "#!/bin/sh\nenv > \"$0.env\"\n");
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+    qputenv("TALVON_TEST_AT_START", "kept");
+    Launcher::KeepStartEnvironment();
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    Launcher launcher;
+    const bool started = launcher.Start(script, u"http://127.0.0.1/"_s);
+    qputenv("QT_QPA_PLATFORM", before);
+    QVERIFY(started);
+    QFile out(script + u".env"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(out.exists() && out.size() > 0, 5000);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QByteArray env = out.readAll();
+    QVERIFY2(env.contains("TALVON_TEST_AT_START=kept\n"), env.constData());
+    QVERIFY2(!env.contains("QT_QPA_PLATFORM=xcb;wayland"), env.constData());
 }
 
 void TestCommands::failingBrowserNamedInStatus_data()

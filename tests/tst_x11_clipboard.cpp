@@ -26,6 +26,7 @@ class TestRealClipboard : public QObject
 private slots:
     void initTestCase();
     void copiedNumberJoinsTheList();
+    void copiedAddressForms();
 
 private:
     std::unique_ptr<XServer> m_x;
@@ -92,6 +93,49 @@ void TestRealClipboard::copiedNumberJoinsTheList()
     const QByteArray saved = TestProfile::ReadFile(data + u"GrpData0.bin"_s);
     QVERIFY2(saved.contains(" 1234567890 \r\nSilver pocket watch\r\n"), saved.constData());
     QVERIFY2(saved.contains(" 1234567892 \r\nBrass lamp\r\n"), saved.constData());
+}
+
+// Addresses as browsers and mail programs copy them, on a site named as a real one is: each caught or ignored.
+void TestRealClipboard::copiedAddressForms()
+{
+    auctionsite::AuctionSite site;
+    QVERIFY(site.listen(0));
+    TestProfile profile;
+    SettingsStore settings;
+    SeedEarlierRun(profile, settings, site, [](SharedState& st) { st.Config.CheckUpdates = false; });
+    const QString base = NameItemHosts(settings, site);
+    const QList<CopiedForm> forms = CopiedAddressForms(base);
+    for (const CopiedForm& form : forms) {
+        if (form.caught)
+            site.addAuction(RunningAuction(form.number, u"Brass lamp"_s, site.now()));
+    }
+
+    QProcess talvon;
+    qputenv("http_proxy", site.baseUrl().toString().toUtf8());
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    const bool started = StartProgramOnDisplay(talvon, profile);
+    qunsetenv("http_proxy");
+    QVERIFY(started);
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Talvon  \\[Default Group\\]  $"_s).isEmpty(), 20000);
+
+    for (const CopiedForm& form : forms) {
+        QProcess xclip;
+        QVERIFY(CopyFromAnotherProgram(xclip, form.text.toUtf8()));
+        const QString page = u"/ws/eBayISAPI.dll?ViewItem&item="_s + QString::number(form.number);
+        if (form.caught)
+            QTRY_VERIFY2_WITH_TIMEOUT(site.requestCount(page) >= 1, qPrintable(form.text), 20000);
+        else
+            QTest::qWait(300); // the notice is handled before the next copy replaces the text it reads
+        xclip.kill();
+        xclip.waitForFinished(5000);
+    }
+    for (const CopiedForm& form : forms) {
+        const QString page = u"/ws/eBayISAPI.dll?ViewItem&item="_s + QString::number(form.number);
+        QVERIFY2((site.requestCount(page) > 0) == form.caught, qPrintable(form.text));
+    }
+    QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), SIGTERM), 0);
+    QVERIFY(talvon.waitForFinished(15000));
 }
 
 QTEST_GUILESS_MAIN(TestRealClipboard)

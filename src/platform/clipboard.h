@@ -15,10 +15,14 @@ public:
 
     // The selection's text; empty when it holds no text or cannot be read.
     virtual QString Text() const = 0;
+    // Why copies made in other windows are not seen at the moment; empty while they are.
+    virtual QString Notice() const { return QString(); }
 
 signals:
     // The CLIPBOARD selection's content changed; changes of the mouse selection are not reported.
     void Changed();
+    // Notice has changed.
+    void NoticeChanged();
 };
 
 // The desktop's clipboard through Qt.

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "datacontrolclipboard.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
+#include <QList>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -41,7 +45,7 @@ namespace datacontrol {
 TALVON_DATA_CONTROL_API(ExtApi, ext_data_control)
 TALVON_DATA_CONTROL_API(WlrApi, zwlr_data_control)
 
-// What the compositor announces; names are registry names, 0 when absent.
+// What a first look at the compositor finds; names are registry names, 0 when absent.
 struct Globals
 {
     uint32_t ext = 0;
@@ -49,7 +53,7 @@ struct Globals
     uint32_t seat = 0;
 };
 
-void OnGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t)
+void OnScanGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t)
 {
     auto* globals = static_cast<Globals*>(data);
     if (std::strcmp(interface, ext_data_control_manager_v1_interface.name) == 0)
@@ -57,12 +61,12 @@ void OnGlobal(void* data, wl_registry*, uint32_t name, const char* interface, ui
     else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0)
         globals->wlr = name;
     else if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == 0)
-        globals->seat = name; // the first seat is the user's
+        globals->seat = name;
 }
 
-void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
+void OnScanGlobalRemove(void*, wl_registry*, uint32_t) {}
 
-const wl_registry_listener RegistryListener = {OnGlobal, OnGlobalRemove};
+const wl_registry_listener ScanListener = {OnScanGlobal, OnScanGlobalRemove};
 
 // The events of a data-control device, whichever protocol delivers them.
 class DeviceEvents
@@ -78,11 +82,15 @@ protected:
     ~DeviceEvents() = default;
 };
 
-// One bound manager and the device of the seat.
+// One bound manager and the device of one seat at a time.
 class Binding
 {
 public:
     virtual ~Binding() = default;
+    // Replaces the device there is.
+    virtual void BindDevice(wl_seat* seat) = 0;
+    virtual void DropDevice() = 0;
+    virtual bool HasDevice() const = 0;
     virtual void Receive(void* offer, const char* type, int fd) = 0;
     virtual void DestroyOffer(void* offer) = 0;
 };
@@ -90,17 +98,29 @@ public:
 template <typename Api> class BindingOf final : public Binding
 {
 public:
-    BindingOf(typename Api::Manager* manager, wl_seat* seat, DeviceEvents* events)
+    BindingOf(typename Api::Manager* manager, DeviceEvents* events)
         : m_manager(manager)
-        , m_device(Api::GetDevice(manager, seat))
+        , m_events(events)
     {
-        Api::Listen(m_device, &DeviceListener, events);
     }
     ~BindingOf() override
     {
-        Api::Destroy(m_device);
+        DropDevice();
         Api::Destroy(m_manager);
     }
+    void BindDevice(wl_seat* seat) override
+    {
+        DropDevice();
+        m_device = Api::GetDevice(m_manager, seat);
+        Api::Listen(m_device, &DeviceListener, m_events);
+    }
+    void DropDevice() override
+    {
+        if (m_device)
+            Api::Destroy(m_device);
+        m_device = nullptr;
+    }
+    bool HasDevice() const override { return m_device != nullptr; }
     void Receive(void* offer, const char* type, int fd) override
     {
         Api::Receive(static_cast<typename Api::Offer*>(offer), type, fd);
@@ -131,7 +151,8 @@ private:
     static constexpr typename Api::OfferListener OfferListener = {OfferType};
 
     typename Api::Manager* m_manager;
-    typename Api::Device* m_device;
+    DeviceEvents* m_events;
+    typename Api::Device* m_device = nullptr;
 };
 
 // The text types in the order they are preferred; STRING is Latin-1, the others are read as UTF-8.
@@ -150,8 +171,26 @@ QString BestTextType(const QStringList& types)
 
 bool ScanGlobals(wl_display* display, wl_registry* registry, Globals& globals)
 {
-    wl_registry_add_listener(registry, &RegistryListener, &globals);
+    wl_registry_add_listener(registry, &ScanListener, &globals);
     return wl_display_roundtrip(display) >= 0 && globals.seat != 0 && (globals.ext != 0 || globals.wlr != 0);
+}
+
+// A seat the compositor announced.
+struct Seat
+{
+    uint32_t global = 0;
+    wl_seat* proxy = nullptr;
+    QString name;         // as the compositor calls it, once told
+    bool refused = false; // its device was withdrawn: not asked for again while this seat lasts
+};
+
+// Where the compositor's socket is: WAYLAND_DISPLAY as a path, or as a name in the runtime folder.
+QString SocketPath()
+{
+    const QString display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    if (display.startsWith(u'/'))
+        return display;
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' + display;
 }
 
 } // namespace datacontrol
@@ -160,18 +199,30 @@ using namespace datacontrol;
 
 struct DataControlClipboard::Private final : DeviceEvents
 {
+    enum class State { Watching, NoSeat, Disconnected };
+
     DataControlClipboard* q = nullptr;
+    // The connection, while there is one.
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
-    Globals globals;
-    wl_seat* seat = nullptr;
+    uint32_t extGlobal = 0;
+    uint32_t wlrGlobal = 0;
+    uint32_t managerGlobal = 0;
     std::unique_ptr<Binding> binding;
     QString protocol;
-    QSocketNotifier* displayNotifier = nullptr;
-    bool started = false; // the selection already there at connect raises nothing
-    bool lost = false;
+    QList<Seat> seats; // in the order announced
+    wl_seat* deviceSeat = nullptr;
+    QString firstSeatName; // the user's seat, watched again whenever it is there
+    QSocketNotifier* readNotifier = nullptr;
+    QSocketNotifier* writeNotifier = nullptr; // on only while a flush waits for room
+    // Taken as watching until the first connection says otherwise, so that a start that finds a seat tells nothing.
+    State state = State::Watching;
+
     QHash<void*, QStringList> offers; // the types each live offer announced
     void* selection = nullptr;
+    // Until the compositor has answered a sync sent after a new device, the selection it tells is what was there
+    // already (some compositors tell an empty one, others nothing).
+    wl_callback* bindSync = nullptr;
     QString text;
 
     // The read under way.
@@ -181,20 +232,210 @@ struct DataControlClipboard::Private final : DeviceEvents
     QByteArray received;
     QString readType;
 
-    ~Private()
+    // Waiting for a compositor again.
+    QFileSystemWatcher* socketWatcher = nullptr;
+    QTimer retry;
+
+    ~Private() { Close(); }
+
+    // Connects and binds; false, with nothing left open, when there is no compositor or it offers no data-control.
+    bool Open()
     {
+        display = wl_display_connect(nullptr);
+        if (!display)
+            return false;
+        registry = wl_display_get_registry(display);
+        wl_registry_add_listener(registry, &RegistryListener, this);
+        // The globals, then the seats' names.
+        if (wl_display_roundtrip(display) < 0 || (extGlobal == 0 && wlrGlobal == 0) ||
+            wl_display_roundtrip(display) < 0) {
+            Close();
+            UpdateState();
+            return false;
+        }
+        // Version 1 of either: the mouse selection, which later versions add, is not wanted.
+        if (extGlobal) {
+            managerGlobal = extGlobal;
+            binding = std::make_unique<BindingOf<ExtApi>>(
+                static_cast<ExtApi::Manager*>(wl_registry_bind(registry, extGlobal, ExtApi::ManagerInterface(), 1)),
+                this);
+            protocol = QStringLiteral("ext_data_control_manager_v1");
+        } else {
+            managerGlobal = wlrGlobal;
+            binding = std::make_unique<BindingOf<WlrApi>>(
+                static_cast<WlrApi::Manager*>(wl_registry_bind(registry, wlrGlobal, WlrApi::ManagerInterface(), 1)),
+                this);
+            protocol = QStringLiteral("zwlr_data_control_manager_v1");
+        }
+        firstSeatName = seats.isEmpty() ? QString() : seats.front().name;
+        ChooseSeat();
+        // The selection already there arrives in this round trip and is only remembered; a device withdrawn at once
+        // arrives here too.
+        if (wl_display_roundtrip(display) < 0) {
+            Close();
+            UpdateState();
+            return false;
+        }
+        const int fd = wl_display_get_fd(display);
+        readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, q);
+        QObject::connect(readNotifier, &QSocketNotifier::activated, q, [this] { Dispatch(); });
+        writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, q);
+        writeNotifier->setEnabled(false);
+        QObject::connect(writeNotifier, &QSocketNotifier::activated, q, [this] { Flush(); });
+        UpdateState();
+        return true;
+    }
+
+    void Close()
+    {
+        StopReading();
+        DropDevice();
+        binding.reset();
+        for (const Seat& seat : std::as_const(seats))
+            wl_seat_destroy(seat.proxy);
+        seats.clear();
+        extGlobal = wlrGlobal = managerGlobal = 0;
+        for (QSocketNotifier** notifier : {&readNotifier, &writeNotifier}) {
+            if (*notifier) {
+                // It may be the notifier whose signal runs now.
+                (*notifier)->setEnabled(false);
+                (*notifier)->deleteLater();
+                *notifier = nullptr;
+            }
+        }
+        if (registry)
+            wl_registry_destroy(registry);
+        registry = nullptr;
+        if (display)
+            wl_display_disconnect(display);
+        display = nullptr;
+    }
+
+    static void OnGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version)
+    {
+        auto* d = static_cast<Private*>(data);
+        if (std::strcmp(interface, ext_data_control_manager_v1_interface.name) == 0) {
+            d->extGlobal = name;
+        } else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0) {
+            d->wlrGlobal = name;
+        } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+            // Version 2 tells the seat's name, by which the user's seat is known again when it returns.
+            auto* proxy =
+                static_cast<wl_seat*>(wl_registry_bind(d->registry, name, &wl_seat_interface, std::min(version, 2u)));
+            wl_seat_add_listener(proxy, &SeatListener, d);
+            d->seats.append({name, proxy, QString(), false});
+            d->ChooseSeat();
+        }
+    }
+
+    static void OnGlobalRemove(void* data, wl_registry*, uint32_t name)
+    {
+        auto* d = static_cast<Private*>(data);
+        if (name == d->managerGlobal) {
+            d->DropDevice();
+            d->binding.reset();
+            d->managerGlobal = 0;
+            d->UpdateState();
+            return;
+        }
+        for (qsizetype i = 0; i < d->seats.size(); ++i) {
+            if (d->seats[i].global != name)
+                continue;
+            if (d->seats[i].proxy == d->deviceSeat)
+                d->DropDevice();
+            wl_seat_destroy(d->seats[i].proxy);
+            d->seats.removeAt(i);
+            d->ChooseSeat();
+            return;
+        }
+    }
+
+    static void OnSeatCapabilities(void*, wl_seat*, uint32_t) {}
+    static void OnSeatName(void* data, wl_seat* proxy, const char* name)
+    {
+        auto* d = static_cast<Private*>(data);
+        for (Seat& seat : d->seats) {
+            if (seat.proxy == proxy)
+                seat.name = QString::fromUtf8(name);
+        }
+        d->ChooseSeat();
+    }
+
+    static constexpr wl_registry_listener RegistryListener = {OnGlobal, OnGlobalRemove};
+    static constexpr wl_seat_listener SeatListener = {OnSeatCapabilities, OnSeatName};
+
+    // Watches the user's seat when it is there, else the first seat that has not withdrawn its device.
+    void ChooseSeat()
+    {
+        if (!binding)
+            return;
+        const Seat* wanted = nullptr;
+        for (const Seat& seat : std::as_const(seats)) {
+            if (!seat.refused && !firstSeatName.isEmpty() && seat.name == firstSeatName) {
+                wanted = &seat;
+                break;
+            }
+        }
+        for (const Seat& seat : std::as_const(seats)) {
+            if (!wanted && !seat.refused)
+                wanted = &seat;
+        }
+        wl_seat* target = wanted ? wanted->proxy : nullptr;
+        if (target != deviceSeat || (target && !binding->HasDevice())) {
+            DropDevice();
+            if (target) {
+                binding->BindDevice(target);
+                deviceSeat = target;
+                bindSync = wl_display_sync(display);
+                wl_callback_add_listener(bindSync, &BindSyncListener, this);
+                Flush();
+            }
+        }
+        UpdateState();
+    }
+
+    static void OnBindSync(void* data, wl_callback* callback, uint32_t)
+    {
+        auto* d = static_cast<Private*>(data);
+        wl_callback_destroy(callback);
+        if (d->bindSync == callback)
+            d->bindSync = nullptr;
+    }
+    static constexpr wl_callback_listener BindSyncListener = {OnBindSync};
+
+    void DropDevice()
+    {
+        if (bindSync)
+            wl_callback_destroy(bindSync);
+        bindSync = nullptr;
         StopReading();
         if (binding) {
             for (auto it = offers.cbegin(); it != offers.cend(); ++it)
                 binding->DestroyOffer(it.key());
+            binding->DropDevice();
         }
-        binding.reset();
-        if (seat)
-            wl_seat_destroy(seat);
-        if (registry)
-            wl_registry_destroy(registry);
-        if (display)
-            wl_display_disconnect(display);
+        offers.clear();
+        selection = nullptr;
+        deviceSeat = nullptr;
+    }
+
+    void UpdateState()
+    {
+        const State now = !display                          ? State::Disconnected
+                          : binding && binding->HasDevice() ? State::Watching
+                                                            : State::NoSeat;
+        if (now == state)
+            return;
+        const State before = state;
+        state = now;
+        if (now == State::NoSeat)
+            qCWarning(lcPlatform, "The compositor has no seat whose clipboard can be watched: copies made in other "
+                                  "windows are not seen until one is there");
+        else if (now == State::Watching && before != State::Disconnected)
+            qCInfo(lcPlatform, "Clipboard: watching a seat of the compositor again");
+        // Told from the event loop, never from inside libwayland's dispatch.
+        QMetaObject::invokeMethod(
+            q, [clipboard = q] { emit clipboard->NoticeChanged(); }, Qt::QueuedConnection);
     }
 
     void OnDataOffer(void* offer) override { offers.insert(offer, {}); }
@@ -210,7 +451,7 @@ struct DataControlClipboard::Private final : DeviceEvents
         if (selection && selection != offer)
             DropOffer(selection);
         selection = offer;
-        if (!started)
+        if (bindSync)
             return;
         if (!offer) {
             Finish(QString());
@@ -224,7 +465,17 @@ struct DataControlClipboard::Private final : DeviceEvents
         if (offer)
             DropOffer(offer);
     }
-    void OnFinished() override { Lose("the seat's data device was withdrawn"); }
+    // The seat went, or the compositor will not give it to us: another seat is watched when there is one.
+    void OnFinished() override
+    {
+        for (Seat& seat : seats) {
+            if (seat.proxy == deviceSeat)
+                seat.refused = true;
+        }
+        qCInfo(lcPlatform, "The compositor withdrew the clipboard of a seat");
+        DropDevice();
+        ChooseSeat();
+    }
 
     void DropOffer(void* offer)
     {
@@ -234,36 +485,68 @@ struct DataControlClipboard::Private final : DeviceEvents
 
     void Dispatch()
     {
-        if (lost)
+        if (!display)
             return;
         while (wl_display_prepare_read(display) != 0) {
             if (wl_display_dispatch_pending(display) < 0)
-                return Lose("dispatch failed");
+                return Disconnect("dispatch failed");
         }
         if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
-            return Lose("read failed");
+            return Disconnect("read failed");
         Flush();
     }
 
+    // What cannot be written now is written when the socket has room.
     void Flush()
     {
-        if (!lost && wl_display_flush(display) < 0 && errno != EAGAIN)
-            Lose("write failed");
+        if (!display)
+            return;
+        if (wl_display_flush(display) >= 0) {
+            if (writeNotifier)
+                writeNotifier->setEnabled(false);
+        } else if (errno == EAGAIN) {
+            if (writeNotifier)
+                writeNotifier->setEnabled(true);
+        } else {
+            // Possibly inside libwayland's dispatch: the connection is closed from the event loop.
+            QMetaObject::invokeMethod(
+                q, [this] { Disconnect("write failed"); }, Qt::QueuedConnection);
+        }
     }
 
-    void Lose(const char* what)
+    void Disconnect(const char* what)
     {
-        if (lost)
+        if (!display)
             return;
-        lost = true;
         const int error = wl_display_get_error(display);
         qCWarning(lcPlatform,
-                  "The connection to the compositor ended (%s%s%s): copies made in other windows are no "
-                  "longer seen",
+                  "The connection to the compositor ended (%s%s%s): copies made in other windows are not seen "
+                  "until it is back",
                   what, error ? ": " : "", error ? std::strerror(error) : "");
-        if (displayNotifier)
-            displayNotifier->setEnabled(false);
-        StopReading();
+        Close();
+        UpdateState();
+        WaitForCompositor();
+    }
+
+    void WaitForCompositor()
+    {
+        const QString socket = SocketPath();
+        const QString folder = QFileInfo(socket).absolutePath();
+        if (QFileInfo(folder).isDir() && !socketWatcher->directories().contains(folder))
+            socketWatcher->addPath(folder);
+        retry.start();
+    }
+
+    void TryReconnect()
+    {
+        if (display || !QFileInfo::exists(SocketPath()))
+            return;
+        if (!Open())
+            return;
+        retry.stop();
+        if (!socketWatcher->directories().isEmpty())
+            socketWatcher->removePaths(socketWatcher->directories());
+        qCInfo(lcPlatform, "Clipboard: the compositor's %s again", qUtf8Printable(protocol));
     }
 
     void StartReading(void* offer)
@@ -287,11 +570,13 @@ struct DataControlClipboard::Private final : DeviceEvents
         readType = type;
         received.clear();
         pipeNotifier = new QSocketNotifier(readFd, QSocketNotifier::Read, q);
-        QObject::connect(pipeNotifier, &QSocketNotifier::activated, q, [this] { ReadSome(); });
+        QObject::connect(pipeNotifier, &QSocketNotifier::activated, q, [this] { ReadAvailable(); });
         deadline.start();
     }
 
-    void ReadSome()
+    // Reads what the pipe holds; true once the read is over (the text is in, or refused), false while the sender
+    // still writes.
+    bool ReadAvailable()
     {
         char chunk[64 * 1024];
         while (readFd >= 0) {
@@ -302,7 +587,7 @@ struct DataControlClipboard::Private final : DeviceEvents
                            static_cast<long long>(MaxTextBytes));
                     StopReading();
                     Finish(QString());
-                    return;
+                    return true;
                 }
                 received.append(chunk, got);
             } else if (got == 0) {
@@ -310,19 +595,23 @@ struct DataControlClipboard::Private final : DeviceEvents
                     readType == u"STRING" ? QString::fromLatin1(received) : QString::fromUtf8(received);
                 StopReading();
                 Finish(read);
-                return;
+                return true;
             } else if (errno != EINTR) {
                 if (errno == EAGAIN)
-                    return;
+                    return false;
                 StopReading();
                 Finish(QString());
-                return;
+                return true;
             }
         }
+        return true;
     }
 
     void TimedOut()
     {
+        // The event loop may have been held up past the deadline while the whole text already waited in the pipe.
+        if (ReadAvailable())
+            return;
         qCInfo(lcPlatform, "A copy whose sender did not finish within %d ms was dropped", ReadDeadlineMs);
         StopReading();
         Finish(QString());
@@ -357,44 +646,26 @@ DataControlClipboard::DataControlClipboard(std::unique_ptr<Private> priv, QObjec
     : Clipboard(parent)
     , d(std::move(priv))
 {
-    d->q = this;
     d->deadline.setSingleShot(true);
     d->deadline.setInterval(ReadDeadlineMs);
     connect(&d->deadline, &QTimer::timeout, this, [this] { d->TimedOut(); });
-    d->displayNotifier = new QSocketNotifier(wl_display_get_fd(d->display), QSocketNotifier::Read, this);
-    connect(d->displayNotifier, &QSocketNotifier::activated, this, [this] { d->Dispatch(); });
+    d->retry.setInterval(RetryMs);
+    connect(&d->retry, &QTimer::timeout, this, [this] { d->TryReconnect(); });
+    d->socketWatcher = new QFileSystemWatcher(this);
+    connect(d->socketWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { d->TryReconnect(); });
 }
 
 DataControlClipboard::~DataControlClipboard() = default;
 
 std::unique_ptr<DataControlClipboard> DataControlClipboard::Connect(QObject* parent)
 {
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display)
-        return nullptr;
     auto d = std::make_unique<Private>();
-    d->display = display;
-    d->registry = wl_display_get_registry(display);
-    if (!ScanGlobals(display, d->registry, d->globals))
+    Private* priv = d.get();
+    std::unique_ptr<DataControlClipboard> clipboard(new DataControlClipboard(std::move(d), parent));
+    priv->q = clipboard.get();
+    if (!priv->Open())
         return nullptr;
-    d->seat = static_cast<wl_seat*>(wl_registry_bind(d->registry, d->globals.seat, &wl_seat_interface, 1));
-    // Version 1 of either: the mouse selection, which later versions add, is not wanted.
-    if (d->globals.ext) {
-        auto* manager =
-            static_cast<ExtApi::Manager*>(wl_registry_bind(d->registry, d->globals.ext, ExtApi::ManagerInterface(), 1));
-        d->binding = std::make_unique<BindingOf<ExtApi>>(manager, d->seat, d.get());
-        d->protocol = QStringLiteral("ext_data_control_manager_v1");
-    } else {
-        auto* manager =
-            static_cast<WlrApi::Manager*>(wl_registry_bind(d->registry, d->globals.wlr, WlrApi::ManagerInterface(), 1));
-        d->binding = std::make_unique<BindingOf<WlrApi>>(manager, d->seat, d.get());
-        d->protocol = QStringLiteral("zwlr_data_control_manager_v1");
-    }
-    // The selection already there arrives in this round trip and is only remembered.
-    if (wl_display_roundtrip(display) < 0)
-        return nullptr;
-    d->started = true;
-    return std::unique_ptr<DataControlClipboard>(new DataControlClipboard(std::move(d), parent));
+    return clipboard;
 }
 
 bool DataControlClipboard::Offered()
@@ -422,5 +693,23 @@ QString DataControlClipboard::Protocol() const
 
 bool DataControlClipboard::Connected() const
 {
-    return !d->lost;
+    return d->state != Private::State::Disconnected;
+}
+
+bool DataControlClipboard::Watching() const
+{
+    return d->state == Private::State::Watching;
+}
+
+QString DataControlClipboard::Notice() const
+{
+    switch (d->state) {
+    case Private::State::Watching:
+        break;
+    case Private::State::NoSeat:
+        return QStringLiteral("Copies in other windows are not seen: the compositor has no seat to watch");
+    case Private::State::Disconnected:
+        return QStringLiteral("Copies in other windows are not seen: the connection to the compositor ended");
+    }
+    return QString();
 }

@@ -2,8 +2,27 @@
 #include "launcher.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
+
+#include <optional>
 
 #include "logging.h"
+
+namespace {
+
+std::optional<QProcessEnvironment>& StartEnvironment()
+{
+    static std::optional<QProcessEnvironment> environment;
+    return environment;
+}
+
+} // namespace
+
+void Launcher::KeepStartEnvironment()
+{
+    if (!StartEnvironment())
+        StartEnvironment() = QProcessEnvironment::systemEnvironment();
+}
 
 Launcher::~Launcher()
 {
@@ -22,6 +41,8 @@ bool Launcher::Start(const QString& program, const QString& argument)
     if (path.isEmpty())
         return false;
     auto* process = new QProcess;
+    if (StartEnvironment())
+        process->setProcessEnvironment(*StartEnvironment());
     // The program's own messages still reach the terminal; only its failure is told to the user as well.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_running.append(process);

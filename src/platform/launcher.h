@@ -23,6 +23,11 @@ public:
     // (a browser opener that finds no browser) is reported later through the failure handler.
     virtual bool Start(const QString& program, const QString& argument);
 
+    // Takes the environment as the program was started with it, before start-up changes its own (the platform
+    // chosen for XWayland); every program started from then on gets that one, so that a browser is not moved to
+    // XWayland too. The first call counts.
+    static void KeepStartEnvironment();
+
     // Told, with a text for the user that names the program, when a start fails either way.
     void SetFailureHandler(std::function<void(const QString& text)> handler) { m_onFailure = std::move(handler); }
 

@@ -328,6 +328,22 @@ void MainWindow::StartMonitoring()
         SetStatus(m_ctx, notices.join(u"  "));
 }
 
+void MainWindow::ShowClipboardNotice(const QString& notice)
+{
+    if (notice == m_clipboardNotice)
+        return;
+    const bool back = notice.isEmpty();
+    m_clipboardNotice = notice;
+    // While the window loads, the end of the start tells it.
+    if (m_ctx.state.StartingUp)
+        return;
+    m_clipboardNoticeShown = true;
+    m_panels[0]->setToolTip(notice);
+    SetStatus(m_ctx, back ? QStringLiteral("Copies in other windows are seen again") : notice);
+    if (m_options)
+        m_options->SetClipboardNotice(notice);
+}
+
 void MainWindow::OnTick()
 {
     Tick(m_ctx);

@@ -45,6 +45,9 @@ public:
     // window: where copies in other windows are not seen. Set before Load().
     void SetClipboardNotice(const QString& notice) { m_clipboardNotice = notice; }
     QString ClipboardNotice() const { return m_clipboardNotice; }
+    // The notice changed while the program runs (the compositor's clipboard lost or back): told in the status bar
+    // and beside "Active clipboard" at once.
+    void ShowClipboardNotice(const QString& notice);
     WatchListModel* List() const { return m_model; }
     QTreeView* ListView() const { return m_view; }
     QTimer* Timer1() const { return m_timer1; }

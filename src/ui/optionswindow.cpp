@@ -22,6 +22,7 @@
 #include "core/state/services.h"
 #include "core/state/shell.h"
 #include "core/commands/optionssave.h"
+#include "platform/clipboardchoice.h"
 #include "platform/prompts.h"
 #include "platform/regional.h"
 #include "platform/sound.h"
@@ -180,9 +181,16 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent)
 
 void OptionsWindow::SetClipboardNotice(const QString& notice)
 {
-    if (notice.isEmpty())
+    if (notice.isEmpty()) {
+        m_lblRecommended->setText(QStringLiteral("(Recommended)"));
+        m_lblRecommended->setObjectName(QStringLiteral("lblRecommended"));
+        m_lblRecommended->setToolTip(QString());
+        m_chkClip->setToolTip(QStringLiteral("If selected, monitors your clipboard (COPY) buffer for item numbers"));
         return;
-    m_lblRecommended->setText(QStringLiteral("(only while active)"));
+    }
+    // Seen only while active for good, or not seen for now while the compositor's clipboard is lost.
+    const bool activeOnly = notice == ::ClipboardNotice(ClipboardPath::ActiveOnly);
+    m_lblRecommended->setText(activeOnly ? QStringLiteral("(only while active)") : QStringLiteral("(not seen now)"));
     m_lblRecommended->setObjectName(QStringLiteral("lblClipboardNotice"));
     m_lblRecommended->setToolTip(notice);
     m_chkClip->setToolTip(notice);

@@ -34,7 +34,7 @@ public:
     OptionsWindow(AppContext& ctx, QWidget* parent);
 
     // Where copies in other windows are not seen, a short note beside "Active clipboard" (the whole notice as its
-    // tip) takes the place of "(Recommended)"; empty leaves the window as it is.
+    // tip) takes the place of "(Recommended)"; empty puts "(Recommended)" back.
     void SetClipboardNotice(const QString& notice);
 
     // The present design height in twips (one of the three above).

@@ -19,17 +19,20 @@
 #include <unistd.h>
 
 // A Wayland compositor of its own for one test, in a private runtime folder: sway headless, mutter nested on an X
-// server, or weston headless. Clients reach it by the absolute path of its socket in WAYLAND_DISPLAY.
+// server, weston headless, or KDE's kwin_wayland on a virtual screen. Clients reach it by the absolute path of its
+// socket in WAYLAND_DISPLAY.
 class Compositor
 {
 public:
-    enum class Kind { Sway, Mutter, Weston };
+    enum class Kind { Sway, Mutter, Weston, KWin };
 
-    // For mutter, xDisplay is the X server it nests in.
-    explicit Compositor(Kind kind, const QString& xDisplay = QString())
+    // For mutter, xDisplay is the X server it nests in. runDir, when given, is the runtime folder (one that an
+    // earlier compositor used, so that its clients find the new one where the old one was).
+    explicit Compositor(Kind kind, const QString& xDisplay = QString(), const QString& runDir = QString())
         : m_kind(kind)
     {
-        m_run = m_dir.path() + QStringLiteral("/run");
+        m_run = runDir.isEmpty() ? m_dir.path() + QStringLiteral("/run") : runDir;
+        QFile::remove(m_run + QStringLiteral("/x-display"));
         QDir().mkpath(m_run);
         QFile::setPermissions(m_run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment env;
@@ -83,6 +86,28 @@ public:
                             {QStringLiteral("--"), QStringLiteral("mutter"), QStringLiteral("--nested"),
                              QStringLiteral("--wayland")});
             break;
+        case Kind::KWin: {
+            // The installed program carries a file capability, with which it will not start as root; a copy has
+            // none. It renders with Mesa's software OpenGL on the virtual screen. What it starts once XWayland is up
+            // tells the test the X display.
+            const QString kwin = m_dir.path() + QStringLiteral("/kwin_wayland");
+            const QString started = m_dir.path() + QStringLiteral("/started");
+            QFile script(started);
+            if (!QFile::copy(QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")), kwin) ||
+                !script.open(QIODevice::WriteOnly))
+                return;
+            script.write("#!/bin/sh\necho \"$DISPLAY\" > \"$XDG_RUNTIME_DIR/x-display.part\" && "
+                         "mv \"$XDG_RUNTIME_DIR/x-display.part\" \"$XDG_RUNTIME_DIR/x-display\"\n");
+            script.close();
+            QFile::setPermissions(started, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(kwin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            m_process.setProcessEnvironment(env);
+            m_process.start(QStringLiteral("dbus-run-session"),
+                            {QStringLiteral("--"), kwin, QStringLiteral("--virtual"), QStringLiteral("--xwayland"),
+                             QStringLiteral("--socket"), QStringLiteral("wayland-0"), QStringLiteral("--no-lockscreen"),
+                             QStringLiteral("--no-global-shortcuts"), started});
+            break;
+        }
         case Kind::Weston:
             m_process.setProcessEnvironment(env);
             m_process.start(QStringLiteral("weston"),
@@ -155,7 +180,7 @@ private:
                                             .filter(QRegularExpression(QStringLiteral("^wayland-\\d+$")));
             if (sockets.isEmpty())
                 continue;
-            if (m_kind == Kind::Sway && !ReadSwayXDisplay())
+            if ((m_kind == Kind::Sway || m_kind == Kind::KWin) && !ReadSwayXDisplay())
                 continue;
             if (m_kind == Kind::Mutter && !ReadMutterXDisplay())
                 continue;

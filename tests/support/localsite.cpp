@@ -24,6 +24,44 @@ void PointHostsAt(SettingsStore& settings, const auctionsite::AuctionSite& site)
         settings.Write(AppTavo, SectionHosts, QLatin1String(key), uk);
 }
 
+QString NameItemHosts(SettingsStore& settings, const auctionsite::AuctionSite& site)
+{
+    const QString base = QStringLiteral("http://shop.co.uk:") + QString::number(site.baseUrl().port());
+    for (const char* key : {"ITEM_US", "ITEM_UK"})
+        settings.Write(AppTavo, SectionHosts, QLatin1String(key), base);
+    return base;
+}
+
+QProcessEnvironment ThroughSiteProxy(QProcessEnvironment env, const auctionsite::AuctionSite& site)
+{
+    const QString proxy = site.baseUrl().toString();
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"})
+        env.insert(QLatin1String(name), proxy);
+    for (const char* name : {"no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"})
+        env.remove(QLatin1String(name));
+    return env;
+}
+
+QList<CopiedForm> CopiedAddressForms(const QString& namedBase)
+{
+    const QString port = namedBase.mid(namedBase.lastIndexOf(u':'));
+    const auto on = [&port](const char* host, const char* rest) {
+        return QStringLiteral("http://") + QLatin1String(host) + port + QLatin1String(rest);
+    };
+    return {
+        // Another owner under the same country ending.
+        {on("evil.co.uk", "/itm/1234567801"), 1234567801, false},
+        {on("shop.co.uk", "/itm/Brass-lamp/1234567802?_trkparms=amclksrc%3DITM|aid%3D1^x&amdata=enc%3AAQ|tkp%3ABk{`}%"),
+         1234567802, true},
+        {on("notshop.co.uk", "/itm/1234567803"), 1234567803, false},
+        {on("www.shop.co.uk", "/itm/1234567804#:~:text=brass|lamp"), 1234567804, true},
+        {on("shop.co.uk.example", "/itm/1234567805"), 1234567805, false},
+        {on("www.shop.co.uk", "/ws/eBayISAPI.dll?ViewItem&item=1234567806"), 1234567806, true},
+        {QStringLiteral("see ") + on("shop.co.uk", "/itm/1234567807"), 1234567807, false},
+        {QStringLiteral("<") + on("shop.co.uk", "/itm/1234567808") + QStringLiteral(">"), 1234567808, true},
+    };
+}
+
 void SeedEarlierRun(const TestProfile& profile, SettingsStore& settings, const auctionsite::AuctionSite& site,
                     const std::function<void(SharedState&)>& adjust)
 {

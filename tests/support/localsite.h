@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -30,6 +31,22 @@ auctionsite::Auction RunningAuction(qint64 number, const QString& title, const Q
 
 // The environment of the real program on a throw-away profile, in an English locale.
 QProcessEnvironment ProgramEnvironment(const TestProfile& profile);
+
+// The item pages of the real program on a site named as a real one is, directly under a two-part country ending
+// ("http://shop.co.uk:PORT"), which only the local site, as the program's proxy, answers for. Returns the base.
+QString NameItemHosts(SettingsStore& settings, const auctionsite::AuctionSite& site);
+// The environment with the local site as the proxy for every address.
+QProcessEnvironment ThroughSiteProxy(QProcessEnvironment env, const auctionsite::AuctionSite& site);
+
+// Item addresses as browsers and mail programs hand them over, each with its own number, and whether a program
+// whose item base is the named one (NameItemHosts) catches it. Caught and ignored forms take turns.
+struct CopiedForm
+{
+    QString text;
+    qint64 number = 0;
+    bool caught = false;
+};
+QList<CopiedForm> CopiedAddressForms(const QString& namedBase);
 
 // A stand-in browser in the folder that writes its arguments, each followed by "|", after their count and
 // "|", to its own path followed by ".out". Returns its path.

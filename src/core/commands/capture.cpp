@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include <QUrl>
-#include <QUrlQuery>
 
 #include "core/state/context.h"
 #include "core/state/services.h"
@@ -15,6 +14,7 @@
 #include "core/storage/settings.h"
 #include "platform/clipboard.h"
 #include "platform/prompts.h"
+#include "platform/publicsuffix.h"
 #include "platform/regional.h"
 
 namespace {
@@ -53,57 +53,111 @@ bool AllDigits(QStringView text)
     return true;
 }
 
-bool IsAddressLiteral(const QString& host)
+// An address as browsers and mail programs hand it over, read tolerantly: the scheme and the authority must be
+// sound, the path is taken as it stands, and the query and fragment are only split off (sites append tracking
+// queries that browsers leave partly unescaped, and a strict parse would refuse them).
+struct CopiedAddress
 {
-    return host.contains(u':') ||
-           std::all_of(host.cbegin(), host.cend(), [](QChar c) { return c == u'.' || c.isDigit(); });
+    QString host;  // lower case
+    int port = -1; // -1 for the scheme's own
+    QString path;
+    QString query;
+};
+
+int DefaultPort(QStringView scheme)
+{
+    return scheme == u"https" ? 443 : 80;
 }
 
-// The base's host without its first label ("cgi.ebay.co.uk" gives "ebay.co.uk"), when that still names a site.
-QString SiteDomain(const QString& host)
+std::optional<CopiedAddress> ReadAddress(QStringView text)
 {
-    if (IsAddressLiteral(host) || host.count(u'.') < 2)
-        return QString();
-    return host.mid(host.indexOf(u'.') + 1);
+    text = text.trimmed();
+    // Mail programs write an address in one pair of angle brackets.
+    if (text.startsWith(u'<') && text.endsWith(u'>'))
+        text = text.sliced(1, text.size() - 2);
+    if (text.isEmpty() ||
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace() || c == u'<' || c == u'>'; }))
+        return std::nullopt;
+    const qsizetype colon = text.indexOf(u"://");
+    if (colon <= 0)
+        return std::nullopt;
+    const QString scheme = text.first(colon).toString().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return std::nullopt;
+    QStringView rest = text.sliced(colon + 3);
+
+    qsizetype cut = rest.size();
+    for (const QChar c : {u'/', u'?', u'#'}) {
+        const qsizetype at = rest.indexOf(c);
+        if (at >= 0)
+            cut = std::min(cut, at);
+    }
+    // Only the authority goes through the strict parse: the host and port are what decide whose address it is.
+    const QUrl authority(scheme + QStringLiteral("://") + rest.first(cut).toString(), QUrl::StrictMode);
+    if (!authority.isValid() || authority.host().isEmpty() || !authority.userInfo().isEmpty())
+        return std::nullopt;
+    rest = rest.sliced(cut);
+
+    CopiedAddress address;
+    address.host = authority.host();
+    address.port = authority.port() == DefaultPort(scheme) ? -1 : authority.port();
+    if (const qsizetype hash = rest.indexOf(u'#'); hash >= 0)
+        rest = rest.first(hash);
+    if (const qsizetype question = rest.indexOf(u'?'); question >= 0) {
+        address.query = rest.sliced(question + 1).toString();
+        rest = rest.first(question);
+    }
+    address.path = rest.toString();
+    return address;
+}
+
+// The value of item= in a query, taken as it stands.
+QString ItemOfQuery(const QString& query)
+{
+    const QStringList pairs = query.split(u'&');
+    for (const QString& pair : pairs) {
+        if (pair.startsWith(u"item=", Qt::CaseInsensitive))
+            return pair.sliced(5);
+    }
+    return QString();
 }
 
 } // namespace
 
 std::optional<double> ItemNumberFromAddress(const QString& text, const QString& itemBase)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || std::any_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace(); }))
-        return std::nullopt;
-    const QUrl url(trimmed, QUrl::StrictMode);
+    const std::optional<CopiedAddress> url = ReadAddress(text);
     const QUrl base(itemBase, QUrl::StrictMode);
-    if (!url.isValid() || !base.isValid() || base.host().isEmpty())
+    if (!url || !base.isValid() || base.host().isEmpty())
         return std::nullopt;
-    if (url.scheme() != u"http" && url.scheme() != u"https")
+    const int basePort = base.port() == DefaultPort(base.scheme()) ? -1 : base.port();
+    if (url->port != basePort)
         return std::nullopt;
 
-    const QString host = url.host(); // QUrl gives hosts in lower case
     QString basePath = base.path();
     while (basePath.endsWith(u'/'))
         basePath.chop(1);
-    const bool onBase = host == base.host() && url.port() == base.port() && url.path().startsWith(basePath);
-    const QString domain = SiteDomain(base.host());
-    const bool onSite =
-        !domain.isEmpty() && url.port() == base.port() && (host == domain || host.endsWith(u'.' + domain));
+    const bool onBase = url->host == base.host() &&
+                        (basePath.isEmpty() || url->path == basePath || url->path.startsWith(basePath + u'/'));
+    // Any host under the name the site's owner registered ("www.shop.co.uk" for "cgi.shop.co.uk"); never the
+    // public ending itself, so another owner's "evil.co.uk" is no host of "shop.co.uk".
+    const QString domain = RegistrableDomain(base.host());
+    const bool onSite = !domain.isEmpty() && (url->host == domain || url->host.endsWith(u'.' + domain));
+    if (!onBase && !onSite)
+        return std::nullopt;
 
-    // The item page itself, as the program asks for it.
-    const QString rest = onBase ? url.path().mid(basePath.size()) : url.path();
-    if (onBase && rest.compare(u"/ws/eBayISAPI.dll", Qt::CaseInsensitive) == 0) {
-        const QString item = QUrlQuery(url).queryItemValue(QStringLiteral("item"));
+    const QString rest = onBase ? url->path.mid(basePath.size()) : url->path;
+    // The item page itself, as the program asks for it, and as old links in mails have it on other hosts.
+    if (rest.compare(u"/ws/eBayISAPI.dll", Qt::CaseInsensitive) == 0) {
+        const QString item = ItemOfQuery(url->query);
         if (AllDigits(item))
             return item.toDouble();
         return std::nullopt;
     }
     // The short forms browsers show.
-    if (onBase || onSite) {
-        const QStringList parts = rest.split(u'/', Qt::SkipEmptyParts);
-        if ((parts.size() == 2 || parts.size() == 3) && parts.front() == u"itm" && AllDigits(parts.back()))
-            return parts.back().toDouble();
-    }
+    const QStringList parts = rest.split(u'/', Qt::SkipEmptyParts);
+    if ((parts.size() == 2 || parts.size() == 3) && parts.front() == u"itm" && AllDigits(parts.back()))
+        return parts.back().toDouble();
     return std::nullopt;
 }
 

@@ -11,9 +11,10 @@ struct AppContext;
 // and adds it to the list at once, or queues it while another list operation runs.
 void CaptureClipboard(AppContext& ctx);
 
-// The auction number that a copied item-page address of the site whose item base is given names: the base, the
-// item-page path and item=N, or the short forms /itm/N and /itm/<words>/N on a host of the same site (the base's
-// domain, or the base itself). Nothing for any other text.
+// The auction number that a copied item-page address of the site whose item base is given names: the item-page path
+// with item=N, or the short forms /itm/N and /itm/<words>/N, on the base or on any host under the base's registrable
+// domain (same port). One pair of angle brackets may stand around it; its query and fragment decide nothing.
+// Nothing for any other text.
 std::optional<double> ItemNumberFromAddress(const QString& text, const QString& itemBase);
 
 // What a copied text gives: the number of an item-page address of the chosen site, else its leading number.
