@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/clipboard.h"
+#include "platform/autostart.h"
 #include "platform/clipboardchoice.h"
 #include "platform/notifier.h"
 #include "ui/mainwindow.h"
@@ -95,6 +96,8 @@ int main(int argc, char* argv[])
     services.clipboard = clipboard.get();
     MainWindow window(services);
     window.SetClipboardNotice(ClipboardNotice(clipboardPath));
+    // The one argument the program knows, given by its own autostart entry.
+    window.SetAutostarted(QCoreApplication::arguments().contains(AutostartArgument));
     WatchSignals(window);
     if (qEnvironmentVariableIsSet("TALVON_BENCH_EVENTS"))
         window.installEventFilter(new FirstPaintReport(&window));

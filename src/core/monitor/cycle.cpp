@@ -14,6 +14,7 @@
 #include "core/monitor/alerts.h"
 #include "core/monitor/clocksync.h"
 #include "core/monitor/itemupdate.h"
+#include "core/monitor/resume.h"
 #include "core/state/timeleft.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
@@ -137,6 +138,7 @@ void Tick(AppContext& ctx)
     --st.UpdateTicks;
     --st.MinuteTicks;
     --st.HousekeepingTicks;
+    CatchUpAfterSleep(ctx);
 
     if (st.GroupLoaded) {
         ctx.shell->SetTickEnabled(false);
