@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include "core/commands/commands.h"
 #include "core/state/listsort.h"
@@ -576,8 +578,11 @@ void MainWindow::ShowInPanel(int panel, const QString& text)
     label->setText(text);
     label->setAccessibleDescription(roles[panel - 1]);
     const QString name = text.isEmpty() ? roles[panel - 1] : text;
-    if (label->accessibleName() != name)
+    if (label->accessibleName() != name) {
         label->setAccessibleName(name);
+        QAccessibleEvent changed(label, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void MainWindow::SetWindowPlacementTwips(int left, int top, int width, int height)
@@ -593,10 +598,12 @@ QRect MainWindow::WindowPlacementTwips() const
                      height() * TwipsPerPixel);
     // A maximised window is stored by the place and size it returns to.
     if (isMaximized() || isFullScreen()) {
+        // The corner of the frame, as for a normal window.
         const QRect normal = normalGeometry();
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
         if (normal.isValid())
-            return QRect(normal.x() * TwipsPerPixel, normal.y() * TwipsPerPixel, normal.width() * TwipsPerPixel,
-                         normal.height() * TwipsPerPixel);
+            return QRect((normal.x() - frame.left()) * TwipsPerPixel, (normal.y() - frame.top()) * TwipsPerPixel,
+                         normal.width() * TwipsPerPixel, normal.height() * TwipsPerPixel);
     }
     return QRect(x() * TwipsPerPixel, y() * TwipsPerPixel, width() * TwipsPerPixel, height() * TwipsPerPixel);
 }
