@@ -26,6 +26,7 @@
 #include "core/storage/settings.h"
 #include "harness.h"
 #include "platform/autostart.h"
+#include "platform/notifier.h"
 #include "sessionbus.h"
 #include "siteharness.h"
 #include "ui/desktoppresence.h"
@@ -43,6 +44,15 @@ std::array<QString, Col::ColumnCount> Row(qint64 number, const QString& title, c
     return {QString::number(number), title, u"$12.00"_s, u"3"_s, u"x"_s,
             QLocale(QLocale::English).toString(end, u"dd-MMM-yy HH:mm:ss"_s)};
 }
+
+// Keeps the alerts' changed figures.
+class ChangeRecorder : public Notifier
+{
+public:
+    void AuctionAlert(const AlertNotice&) override {}
+    void AlertChanged(const AlertNotice& notice) override { changed.append(notice.title + u'|' + notice.highBid); }
+    QStringList changed;
+};
 
 // Runs a program to its end; its exit code, or -1.
 int Run(const QString& program, const QStringList& arguments, QString* output = nullptr)
@@ -79,6 +89,7 @@ private slots:
     void placementKept_data();
     void placementKept();
     void statusBarWholeAtFirstRunSize();
+    void alertNoticeFollowsTheRow();
 
 private:
     // A loaded window with its tick stopped and an empty list.
@@ -490,6 +501,30 @@ void TestSession::statusBarWholeAtFirstRunSize()
     // The list meets the bar.
     QTreeView* view = h.window->ListView();
     QCOMPARE(view->mapTo(h.window.get(), QPoint(0, view->height())).y(), bar->y());
+}
+
+void TestSession::alertNoticeFollowsTheRow()
+{
+    Harness h;
+    ChangeRecorder notices;
+    h.window->SetNotifier(&notices);
+    Open(h);
+    WatchListModel& list = *h.ctx().list;
+    const QDateTime now = h.clock.Now();
+    list.AppendRow(Row(110000002701, TextAlert + u"Gilt mirror"_s, now.addSecs(8 * 60)), true);
+    list.AppendRow(Row(110000002702, u"Plain mirror"_s, now.addSecs(9 * 60)), true);
+    const auto rowOf = [&list](const QString& number) {
+        for (int row = 0; row < list.RowCount(); ++row) {
+            if (list.Text(row, Col::ItemNumber) == number)
+                return row;
+        }
+        return -1;
+    };
+    // Raised at $459.99, the row climbs: the notice follows its high bid; a row without an alert has no notice.
+    list.SetText(rowOf(u"110000002701"_s), Col::HighBid, u"$528.24"_s);
+    list.SetText(rowOf(u"110000002701"_s), Col::Bids, u"9"_s);
+    list.SetText(rowOf(u"110000002702"_s), Col::HighBid, u"$40.00"_s);
+    QCOMPARE(notices.changed, QStringList{u"Gilt mirror|$528.24"_s});
 }
 
 QTEST_MAIN(TestSession)

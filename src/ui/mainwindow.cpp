@@ -34,6 +34,7 @@
 #include "ui/countrywindow.h"
 #include "ui/desktoppresence.h"
 #include "ui/optionswindow.h"
+#include "core/monitor/alerts.h"
 #include "core/monitor/cycle.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -90,6 +91,11 @@ public:
     {
         if (m_desktop)
             m_desktop->WithdrawAll();
+    }
+    void AlertChanged(const AlertNotice& notice) override
+    {
+        if (m_desktop)
+            m_desktop->AlertChanged(notice);
     }
 
 private:
@@ -266,6 +272,13 @@ bool MainWindow::Load()
             m_ctx.notifier->Withdraw(NumberText(LeadingNumber(m_model->Text(row, WatchListModel::ItemNumber))));
     });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_ctx.notifier->WithdrawAll(); });
+    // A standing alert's notice follows the row's high bid, the figure it shows.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (from.column() > WatchListModel::HighBid || to.column() < WatchListModel::HighBid)
+            return;
+        for (int row = from.row(); row <= to.row(); ++row)
+            AlertFiguresChanged(m_ctx, row);
+    });
     m_presence = new DesktopPresence(*this, m_ctx, m_inhibitor);
 
     for (int column = 0; column < WatchListModel::ColumnCount; ++column)
