@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <QProcess>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -90,6 +91,8 @@ private slots:
     void placementKept();
     void statusBarWholeAtFirstRunSize();
     void alertNoticeFollowsTheRow();
+    void startsMinimisedOnlyWhenChosen_data();
+    void startsMinimisedOnlyWhenChosen();
 
 private:
     // A loaded window with its tick stopped and an empty list.
@@ -491,6 +494,8 @@ void TestSession::statusBarWholeAtFirstRunSize()
     QVERIFY(h.window->Load());
     QCoreApplication::processEvents();
     QStatusBar* bar = h.window->statusBar();
+    // A long status text takes the room the other panels leave; it does not widen the window.
+    QCOMPARE(h.window->width() * 15, h.ctx().state.Config.WindowWidth);
     for (int panel = 2; panel <= 5; ++panel) {
         auto* label = h.window->findChild<QWidget*>(u"Panel%1"_s.arg(panel));
         const QRect place(label->mapTo(bar, QPoint(0, 0)), label->size());
@@ -525,6 +530,29 @@ void TestSession::alertNoticeFollowsTheRow()
     list.SetText(rowOf(u"110000002701"_s), Col::Bids, u"9"_s);
     list.SetText(rowOf(u"110000002702"_s), Col::HighBid, u"$40.00"_s);
     QCOMPARE(notices.changed, QStringList{u"Gilt mirror|$528.24"_s});
+}
+
+void TestSession::startsMinimisedOnlyWhenChosen_data()
+{
+    QTest::addColumn<bool>("autostarted");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("at log-in, chosen") << true << u"1"_s << true;
+    QTest::newRow("at log-in, not chosen") << true << u"0"_s << false;
+    QTest::newRow("started by hand, chosen") << false << u"1"_s << false;
+}
+
+void TestSession::startsMinimisedOnlyWhenChosen()
+{
+    QFETCH(bool, autostarted);
+    QFETCH(QString, chosen);
+    QFETCH(bool, minimised);
+    Harness h;
+    h.settings.Write(AppTavo, SectionOptions, u"STARTMIN"_s, chosen);
+    h.window->SetAutostarted(autostarted);
+    Open(h);
+    QCOMPARE(h.window->isMinimized(), minimised);
+    QVERIFY(h.window->isVisible() || minimised);
 }
 
 QTEST_MAIN(TestSession)
