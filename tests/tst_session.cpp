@@ -7,8 +7,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QFile>
-#include <QProcess>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -42,7 +42,11 @@ using Col = WatchListModel;
 // A row as the item update leaves it, ending at the given wall time.
 std::array<QString, Col::ColumnCount> Row(qint64 number, const QString& title, const QDateTime& end)
 {
-    return {QString::number(number), title, u"$12.00"_s, u"3"_s, u"x"_s,
+    return {QString::number(number),
+            title,
+            u"$12.00"_s,
+            u"3"_s,
+            u"x"_s,
             QLocale(QLocale::English).toString(end, u"dd-MMM-yy HH:mm:ss"_s)};
 }
 
@@ -236,8 +240,7 @@ void TestSession::catchUpAfterSleep()
         QCOMPARE(h.Cell(n, Col::Ends), TextEnded);
         QCOMPARE(h.ItemRequests(n), 1);
     }
-    QCOMPARE(h.Cell(later, Col::TimeRemaining),
-             FormatTimeLeft(h.ctx(), *ParseDateTime(h.Cell(later, Col::Ends))));
+    QCOMPARE(h.Cell(later, Col::TimeRemaining), FormatTimeLeft(h.ctx(), *ParseDateTime(h.Cell(later, Col::Ends))));
     QCOMPARE(h.ItemRequests(later), 1);
     QCOMPARE(h.PanelTexts(1).filter(u"Lasted updated "_s).size(), 1);
 
@@ -285,7 +288,8 @@ void TestSession::trayToolTipFollowsTheList()
     QTRY_COMPARE(presence->ToolTip(), u"Near vase \u2014 "_s + cell(u"Near vase"_s).trimmed());
     QVERIFY(cell(u"Near vase"_s).startsWith(u">>>"_s));
     // Its title carries the alert mark in the list; the tool tip names the auction alone.
-    QVERIFY(list.Text(0, Col::Description).startsWith(TextAlert) || list.Text(1, Col::Description).startsWith(TextAlert));
+    QVERIFY(list.Text(0, Col::Description).startsWith(TextAlert) ||
+            list.Text(1, Col::Description).startsWith(TextAlert));
 }
 
 void TestSession::autostartEntryStartsTheProgram_data()
@@ -329,7 +333,8 @@ void TestSession::autostartEntryStartsTheProgram()
     // A desktop's launcher reads the Exec line back into the program's own path and the one argument.
     QCOMPARE(Run(u"gio"_s, {u"launch"_s, AutostartEntryPath()}, &report), 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromLocal8Bit(TestProfile::ReadFile(record)), program + u'\n' + AutostartArgument + u'\n', 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromLocal8Bit(TestProfile::ReadFile(record)),
+                              program + u'\n' + AutostartArgument + u'\n', 10000);
 
     QVERIFY(RemoveAutostartEntry());
     QVERIFY(!AutostartEntryPresent());

@@ -236,8 +236,8 @@ void TestX11Session::initTestCase()
     QDBusConnection session = QDBusConnection::connectToBus(m_session->Address(), u"session"_s);
     QVERIFY(session.isConnected());
     m_portal = std::make_unique<PortalInhibit>(session);
-    QVERIFY(session.registerObject(u"/org/freedesktop/portal/desktop"_s, m_portal.get(),
-                                   QDBusConnection::ExportAllSlots));
+    QVERIFY(
+        session.registerObject(u"/org/freedesktop/portal/desktop"_s, m_portal.get(), QDBusConnection::ExportAllSlots));
     QVERIFY(session.registerObject(u"/StatusNotifierWatcher"_s, &m_watcher,
                                    QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
     QVERIFY(session.registerService(u"org.kde.StatusNotifierWatcher"_s));
@@ -353,16 +353,15 @@ void TestX11Session::trayItemFollowsTheListAndExits()
     QTRY_VERIFY_WITH_TIMEOUT(ItemToolTip(session, item).startsWith(u"Oak stool \u2014 "_s), 40000);
 
     // Exit from the item's menu ends the program as closing its window does: the list is saved.
-    QDBusMessage getMenu = QDBusMessage::createMethodCall(item, u"/StatusNotifierItem"_s,
-                                                          u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    QDBusMessage getMenu =
+        QDBusMessage::createMethodCall(item, u"/StatusNotifierItem"_s, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     getMenu << u"org.kde.StatusNotifierItem"_s << u"Menu"_s;
     const QDBusMessage menuReply = session.call(getMenu, QDBus::Block, 2000);
     QCOMPARE(menuReply.type(), QDBusMessage::ReplyMessage);
     const QString menuPath =
         qvariant_cast<QDBusObjectPath>(menuReply.arguments().first().value<QDBusVariant>().variant()).path();
     QVERIFY(!menuPath.isEmpty());
-    QDBusMessage layout =
-        QDBusMessage::createMethodCall(item, menuPath, u"com.canonical.dbusmenu"_s, u"GetLayout"_s);
+    QDBusMessage layout = QDBusMessage::createMethodCall(item, menuPath, u"com.canonical.dbusmenu"_s, u"GetLayout"_s);
     layout << 0 << -1 << QStringList();
     const QDBusMessage layoutReply = session.call(layout, QDBus::Block, 2000);
     QCOMPARE(layoutReply.type(), QDBusMessage::ReplyMessage);

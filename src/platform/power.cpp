@@ -67,7 +67,8 @@ void DesktopSleepInhibitor::AskPortal()
         return;
     }
     m_asking = true;
-    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInhibit, QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInhibit, QStringLiteral("Inhibit"));
     const QVariantMap options = {{QStringLiteral("reason"), m_reason}};
     call << QString() << SuspendAndIdle << options;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
@@ -97,7 +98,8 @@ void DesktopSleepInhibitor::AskLogind()
         return;
     }
     m_asking = true;
-    QDBusMessage call = QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager, QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager, QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep:idle") << QStringLiteral("Talvon") << m_reason << QStringLiteral("block");
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
