@@ -407,6 +407,10 @@ void TestSession::newBoxesStoredAndNamed()
         QVERIFY2(place.bottom() < OptionsWindow::ClientHeight(OptionsWindow::LargeHeight), qPrintable(names[i]));
         QVERIFY2(place.top() >= OptionsWindow::ClientHeight(OptionsWindow::SmallHeight), qPrintable(names[i]));
         QVERIFY(place.right() < options->width());
+        // Its caption whole within its frame.
+        QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(names[i]));
+        QWidget* frame = box->parentWidget();
+        QVERIFY2(box->geometry().right() < frame->width(), qPrintable(names[i]));
     }
     // Starting minimised is a choice for a start at log-in only.
     QVERIFY(!options->findChild<QCheckBox*>(u"chkStartMinimised"_s)->isEnabled());

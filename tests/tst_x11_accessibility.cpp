@@ -168,7 +168,7 @@ void TestX11Accessibility::statusPanelsAndNewBoxesRead()
                      u"Down"_s, u"Return"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Talvon Auction Monitor \\(OPTIONS\\)$"_s).isEmpty(), 10000);
     const QStringList boxes = {u"Start Talvon when I log in"_s, u"Start minimised at log-in"_s,
-                               u"Keep the computer awake during alerts"_s, u"Keep running in the tray when closed"_s};
+                               u"Keep computer awake during alerts"_s, u"Keep in the tray when closed"_s};
     const auto named = [](const QList<Accessible>& tree, const QString& name) {
         for (const Accessible& node : tree) {
             if (node.name == name && node.role == u"check box")

@@ -136,6 +136,13 @@ public slots:
     void RegisterStatusNotifierHost(const QString&) {}
 };
 
+bool Xdotool(const QStringList& arguments)
+{
+    bool ok = false;
+    Output(u"xdotool"_s, arguments, &ok);
+    return ok;
+}
+
 auctionsite::Auction EndingIn(qint64 number, const QString& title, const QDateTime& now, int seconds)
 {
     auctionsite::Auction auction = RunningAuction(number, title, now);
@@ -289,9 +296,10 @@ void TestX11Session::awakeThroughThePortalUntilTheEnd()
     QVERIFY(site.listen(0));
     constexpr qint64 ending = 110000002401, later = 110000002402;
     site.addAuction(EndingIn(ending, u"Carved walnut box"_s, site.now(), 25));
-    site.addAuction(RunningAuction(later, u"Tin soldier"_s, site.now()));
+    // Within the alert time too, but not ticked at first.
+    site.addAuction(EndingIn(later, u"Tin soldier"_s, site.now(), 9 * 60));
     TestProfile profile;
-    Seed(profile, site, AwaitingRow(ending, true) + AwaitingRow(later, true));
+    Seed(profile, site, AwaitingRow(ending, true) + AwaitingRow(later, false));
 
     QProcess talvon;
     QVERIFY(Start(talvon, profile));
@@ -303,6 +311,18 @@ void TestX11Session::awakeThroughThePortalUntilTheEnd()
     QTRY_COMPARE_WITH_TIMEOUT(m_portal->request.closes, 1, 40000);
     QCOMPARE(m_portal->flags.size(), 1);
     QVERIFY(m_logind.calls.isEmpty());
+
+    // The other row, first now that the ended one sorts last, ticked and unticked from the keyboard: held while
+    // it is ticked.
+    const QString window = FindWindow(MainTitle);
+    QVERIFY(!window.isEmpty());
+    QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, window}));
+    QVERIFY(Xdotool({u"key"_s, u"--delay"_s, u"100"_s, u"Home"_s, u"space"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->flags.size(), 2, 10000);
+    QVERIFY2(m_portal->reasons.last().contains(u"Tin soldier"_s), qPrintable(m_portal->reasons.last()));
+    QVERIFY(Xdotool({u"key"_s, u"space"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->request.closes, 2, 10000);
+    QCOMPARE(m_portal->flags.size(), 2);
     talvon.terminate();
     QVERIFY(talvon.waitForFinished(15000));
     QVERIFY(session.unregisterService(u"org.freedesktop.portal.Desktop"_s));

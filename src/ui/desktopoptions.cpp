@@ -37,10 +37,10 @@ DesktopOptionsFrame::DesktopOptionsFrame(AppContext& ctx, QWidget* parent)
                 QStringLiteral("If selected, Talvon started at log-in starts minimised (in the tray, when it is kept "
                                "there)."));
     m_chkKeepAwake =
-        MakeBox(this, QStringLiteral("chkKeepAwake"), QStringLiteral("Keep the computer awake during alerts"),
+        MakeBox(this, QStringLiteral("chkKeepAwake"), QStringLiteral("Keep computer awake during alerts"),
                 QStringLiteral("If selected, the computer does not sleep while a ticked item is within its alert "
                                "time."));
-    m_chkTray = MakeBox(this, QStringLiteral("chkTray"), QStringLiteral("Keep running in the tray when closed"),
+    m_chkTray = MakeBox(this, QStringLiteral("chkTray"), QStringLiteral("Keep in the tray when closed"),
                         QStringLiteral("If selected, closing the window leaves Talvon running in the tray; Exit in "
                                        "the tray's menu ends it."));
     auto* column = new QVBoxLayout(this);
