@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,8 +27,10 @@
 #include "core/storage/groupstore.h"
 #include "core/storage/settings.h"
 #include "harness.h"
+#include "logcapture.h"
 #include "platform/autostart.h"
 #include "platform/notifier.h"
+#include "platform/power.h"
 #include "sessionbus.h"
 #include "siteharness.h"
 #include "ui/desktoppresence.h"
@@ -97,17 +100,22 @@ private slots:
     void alertNoticeFollowsTheRow();
     void startsMinimisedOnlyWhenChosen_data();
     void startsMinimisedOnlyWhenChosen();
+    void withoutPortalOrLogindToldOnce();
 
 private:
     // A loaded window with its tick stopped and an empty list.
     void Open(Harness& h);
 
+    std::unique_ptr<SessionBus> m_sessionBus;
     std::unique_ptr<SessionBus> m_systemBus;
 };
 
 void TestSession::initTestCase()
 {
-    // The system bus of this process is a private one, where the test speaks for logind.
+    // Both buses of this process are private ones: the session bus has no portal, and on the system bus the test
+    // speaks for logind when it wants to.
+    m_sessionBus = std::make_unique<SessionBus>();
+    QVERIFY2(m_sessionBus->Use(), "dbus-daemon did not start");
     m_systemBus = std::make_unique<SessionBus>();
     QVERIFY2(!m_systemBus->Address().isEmpty(), "dbus-daemon did not start");
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus->Address().toLocal8Bit());
@@ -117,6 +125,7 @@ void TestSession::cleanupTestCase()
 {
     QDBusConnection::disconnectFromBus(u"logind"_s);
     m_systemBus.reset();
+    m_sessionBus.reset();
 }
 
 void TestSession::Open(Harness& h)
@@ -562,6 +571,20 @@ void TestSession::startsMinimisedOnlyWhenChosen()
     Open(h);
     QCOMPARE(h.window->isMinimized(), minimised);
     QVERIFY(h.window->isVisible() || minimised);
+}
+
+void TestSession::withoutPortalOrLogindToldOnce()
+{
+    LogCapture log;
+    DesktopSleepInhibitor inhibitor;
+    QSignalSpy answered(&inhibitor, &DesktopSleepInhibitor::Answered);
+    for (int i = 0; i < 2; ++i) {
+        inhibitor.Hold(u"Watching the end of the auction"_s);
+        QTRY_COMPARE(answered.size(), i + 1);
+        QCOMPARE(answered.last().value(0).toString(), QString()); // none granted
+        inhibitor.Release();
+    }
+    QCOMPARE(log.Of("talvon.platform", QtInfoMsg).filter(u"may sleep during an alert"_s).size(), 1);
 }
 
 QTEST_MAIN(TestSession)
