@@ -12,6 +12,7 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include "auctionsite.h"
 #include "core/state/context.h"
 #include "core/storage/groupfile.h"
+#include "core/storage/settings.h"
 #include "localsite.h"
 #include "platform/settingsstore.h"
 #include "sessionbus.h"
@@ -135,6 +137,35 @@ public slots:
     void RegisterStatusNotifierItem(const QString& service) { items.append(service); }
     void RegisterStatusNotifierHost(const QString&) {}
 };
+
+// Asks a window to close as a window manager's close box does: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
+const QByteArray CloseScript = R"(import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class Message(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", Message), ("pad", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+window = int(sys.argv[1])
+event = Event()
+event.xclient.type = 33
+event.xclient.window = window
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+)";
 
 bool Xdotool(const QStringList& arguments)
 {
@@ -361,6 +392,8 @@ void TestX11Session::trayItemFollowsTheListAndExits()
     site.addAuction(RunningAuction(later, u"Oak stool"_s, site.now()));
     TestProfile profile;
     Seed(profile, site, AwaitingRow(soon, true) + AwaitingRow(later, true));
+    SettingsStore settings;
+    settings.Write(AppTavo, SectionOptions, u"TRAY"_s, u"1"_s);
     m_watcher.items.clear();
 
     QProcess talvon;
@@ -371,6 +404,19 @@ void TestX11Session::trayItemFollowsTheListAndExits()
     // The next ticked auction to end, then the one after it once it has ended.
     QTRY_VERIFY_WITH_TIMEOUT(ItemToolTip(session, item).startsWith(u"Enamel brooch \u2014 >>>"_s), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(ItemToolTip(session, item).startsWith(u"Oak stool \u2014 "_s), 40000);
+
+    // Chosen so, the window's close box leaves the program running in the tray.
+    const QString window = FindWindow(MainTitle);
+    QVERIFY(!window.isEmpty());
+    QTemporaryDir scripts;
+    TestProfile::WriteFile(scripts.path() + u"/close.py"_s, CloseScript);
+    bool sent = false;
+    Output(u"/usr/bin/python3"_s, {scripts.path() + u"/close.py"_s, window}, &sent);
+    QVERIFY(sent);
+    QTRY_VERIFY_WITH_TIMEOUT(FindWindow(MainTitle).isEmpty(), 10000);
+    QTest::qWait(500);
+    QCOMPARE(talvon.state(), QProcess::Running);
+    QVERIFY(!ItemToolTip(session, item).isEmpty());
 
     // Exit from the item's menu ends the program as closing its window does: the list is saved.
     QDBusMessage getMenu =
