@@ -51,6 +51,25 @@ for app in pyatspi.Registry.getDesktop(0):
 print("\n".join(out))
 )";
 
+// Prints, for some seconds, the new names of the named application's objects as a screen reader hears of them:
+// description and name by a tab.
+const QByteArray ListenScript = R"(import sys
+import pyatspi
+from gi.repository import GLib
+
+def heard(event):
+    try:
+        app = event.source.getApplication()
+        if app is not None and sys.argv[1].lower() in (app.name or "").lower():
+            print("%s\t%s" % (event.source.description, event.source.name), flush=True)
+    except Exception:
+        pass
+
+pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
+GLib.timeout_add_seconds(int(sys.argv[2]), pyatspi.Registry.stop)
+pyatspi.Registry.start()
+)";
+
 struct Accessible
 {
     QString role;
@@ -93,6 +112,7 @@ void TestX11Accessibility::initTestCase()
     m_bus = std::make_unique<SessionBus>();
     QVERIFY2(m_bus->Use(), "dbus-daemon did not start");
     TestProfile::WriteFile(m_dir.path() + u"/dump.py"_s, DumpScript);
+    TestProfile::WriteFile(m_dir.path() + u"/listen.py"_s, ListenScript);
 
     // The accessibility bus and its registry, as a desktop starts them for a screen reader.
     m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -134,6 +154,9 @@ void TestX11Accessibility::statusPanelsAndNewBoxesRead()
         st.Config.SyncTime = false;
         st.Config.CheckUpdates = false;
         st.Options.ClipboardActive = false;
+        // An update pass, with its status texts, every six seconds.
+        st.Config.ProgramSpeed = 500;
+        st.Options.UpdateMinutes = 1;
     });
     TestProfile::WriteFile(profile.DataPath() + GroupFileName(0),
                            " " + QByteArray::number(number) +
@@ -161,6 +184,16 @@ void TestX11Accessibility::statusPanelsAndNewBoxesRead()
     QVERIFY2(!clock.name.isEmpty() && clock.name != u"Clock"_s, qPrintable(clock.name));
     QVERIFY(!panel(tree, u"Date"_s).name.isEmpty());
     QVERIFY(!panel(tree, u"Status"_s).role.isEmpty());
+
+    // A new status text reaches a listening screen reader as the panel's new name.
+    QProcess listener;
+    listener.start(u"/usr/bin/python3"_s, {m_dir.path() + u"/listen.py"_s, u"talvon"_s, u"15"_s});
+    QVERIFY(listener.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(listener.state() == QProcess::NotRunning, 25000);
+    const QString heard = QString::fromLocal8Bit(listener.readAllStandardOutput());
+    QVERIFY2(heard.contains(u"Status\tUpdating list from internet..."_s) ||
+                 heard.contains(u"Status\tLasted updated "_s),
+             qPrintable(heard));
 
     // The options window from the list's menu: its boxes for the desktop are read by their captions.
     QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, window}));
