@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,7 +27,8 @@ namespace {
 
 const QString MainTitle = u"^Talvon  \\[Default Group\\]  $"_s;
 
-// Prints every accessible object of the named application, one a line: role, name and description by tabs.
+// Prints every accessible object of the named application, one a line: role, name, description and its place on
+// the screen (x,y,width,height) by tabs.
 const QByteArray DumpScript = R"(import sys
 import pyatspi
 
@@ -34,7 +36,12 @@ def walk(node, depth, out):
     if node is None or depth > 60:
         return
     try:
-        out.append("%s\t%s\t%s" % (node.getRoleName(), node.name, node.description))
+        try:
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            extents = "%d,%d,%d,%d" % (box.x, box.y, box.width, box.height)
+        except Exception:
+            extents = ""
+        out.append("%s\t%s\t%s\t%s" % (node.getRoleName(), node.name, node.description, extents))
         count = node.childCount
     except Exception:
         return
@@ -75,6 +82,7 @@ struct Accessible
     QString role;
     QString name;
     QString description;
+    QRect place;
 };
 
 bool Xdotool(const QStringList& arguments)
@@ -137,7 +145,10 @@ QList<Accessible> TestX11Accessibility::Tree()
     QList<Accessible> tree;
     for (const QString& line : dump.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(u'\t');
-        tree.append({parts.value(0), parts.value(1), parts.value(2)});
+        const QStringList box = parts.value(3).split(u',');
+        tree.append(
+            {parts.value(0), parts.value(1), parts.value(2),
+             box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()) : QRect()});
     }
     return tree;
 }
@@ -184,6 +195,20 @@ void TestX11Accessibility::statusPanelsAndNewBoxesRead()
     QVERIFY2(!clock.name.isEmpty() && clock.name != u"Clock"_s, qPrintable(clock.name));
     QVERIFY(!panel(tree, u"Date"_s).name.isEmpty());
     QVERIFY(!panel(tree, u"Status"_s).role.isEmpty());
+    // Every panel lies whole within the window.
+    QRect frame;
+    for (const Accessible& node : std::as_const(tree)) {
+        if (node.role == u"frame")
+            frame = node.place;
+    }
+    QVERIFY(frame.isValid());
+    for (const QString& what : {u"Activity"_s, u"Total"_s, u"Clock"_s, u"Date"_s}) {
+        const QRect place = panel(tree, what).place;
+        QVERIFY2(
+            place.isValid() && frame.contains(place),
+            qPrintable(
+                u"%1: %2,%3 %4x%5"_s.arg(what).arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+    }
 
     // A new status text reaches a listening screen reader as the panel's new name.
     QProcess listener;
