@@ -15,6 +15,7 @@
 #include "auctionsite.h"
 #include "core/state/context.h"
 #include "core/storage/groupfile.h"
+#include "core/storage/settings.h"
 #include "localsite.h"
 #include "platform/settingsstore.h"
 #include "sessionbus.h"
@@ -102,6 +103,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void statusPanelsAndNewBoxesRead();
+    void statusBarWholeAtFirstRun();
 
 private:
     // The program's accessible objects as the AT-SPI registry gives them.
@@ -238,6 +240,55 @@ void TestX11Accessibility::statusPanelsAndNewBoxesRead()
     for (const QString& box : boxes)
         QVERIFY2(named(tree, box), qPrintable(box));
 
+    ::kill(static_cast<pid_t>(talvon.processId()), SIGTERM);
+    QVERIFY(talvon.waitForFinished(15000));
+}
+
+void TestX11Accessibility::statusBarWholeAtFirstRun()
+{
+    TestProfile profile;
+    SettingsStore settings;
+    for (const QString& key : {u"ITEM_US"_s, u"ITEM_UK"_s, u"SEARCH_US"_s, u"SEARCH_UK"_s, u"TIME"_s, u"MAKER"_s})
+        settings.Write(AppTavo, SectionHosts, key, u"http://127.0.0.1:9"_s);
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QProcess talvon;
+    QVERIFY(StartProgramOnDisplay(talvon, profile));
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    // The connection question and the country window, answered with their defaults.
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Talvon$"_s).isEmpty(), 20000);
+    QVERIFY(PressReturn());
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Select your country$"_s).isEmpty(), 20000);
+    QVERIFY(PressReturn());
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(MainTitle).isEmpty(), 20000);
+
+    // At the first run's size every panel of the status bar lies whole within the window.
+    QList<Accessible> tree;
+    QRect frame;
+    QRect date;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            tree = Tree();
+            for (const Accessible& node : std::as_const(tree)) {
+                if (node.role == u"frame" && node.name.startsWith(u"Talvon  ["_s))
+                    frame = node.place;
+                if (node.description == u"Date"_s)
+                    date = node.place;
+            }
+            return frame.isValid() && date.isValid();
+        }(),
+        30000);
+    for (const Accessible& node : std::as_const(tree)) {
+        if (node.role == u"label" && !node.description.isEmpty())
+            QVERIFY2(frame.contains(node.place), qPrintable(u"%1: %2,%3 %4x%5 in %6,%7 %8x%9"_s.arg(node.description)
+                                                                .arg(node.place.x())
+                                                                .arg(node.place.y())
+                                                                .arg(node.place.width())
+                                                                .arg(node.place.height())
+                                                                .arg(frame.x())
+                                                                .arg(frame.y())
+                                                                .arg(frame.width())
+                                                                .arg(frame.height())));
+    }
     ::kill(static_cast<pid_t>(talvon.processId()), SIGTERM);
     QVERIFY(talvon.waitForFinished(15000));
 }
