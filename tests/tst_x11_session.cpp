@@ -214,6 +214,41 @@ QString ItemToolTip(QDBusConnection& bus, const QString& service)
     return title;
 }
 
+// The tray item's icon as a host would draw it: its name (Qt may name a file it wrote) and its pixels.
+QByteArray ItemIcon(QDBusConnection& bus, const QString& service)
+{
+    QByteArray icon;
+    for (const QString& property : {u"IconName"_s, u"IconPixmap"_s}) {
+        QDBusMessage get = QDBusMessage::createMethodCall(service, u"/StatusNotifierItem"_s,
+                                                          u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+        get << u"org.kde.StatusNotifierItem"_s << property;
+        const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            continue;
+        const QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
+        if (value.canConvert<QDBusArgument>()) {
+            const QDBusArgument pixmaps = value.value<QDBusArgument>();
+            pixmaps.beginArray();
+            while (!pixmaps.atEnd()) {
+                int width = 0, height = 0;
+                QByteArray pixels;
+                pixmaps.beginStructure();
+                pixmaps >> width >> height >> pixels;
+                pixmaps.endStructure();
+                icon += pixels;
+            }
+            pixmaps.endArray();
+        } else {
+            const QString name = value.toString();
+            icon += name.toUtf8();
+            // A file's name may stay while its content changes.
+            if (name.startsWith(u'/'))
+                icon += TestProfile::ReadFile(name);
+        }
+    }
+    return icon;
+}
+
 // The id of the menu entry with this label in a dbusmenu layout (id, properties, children), or -1.
 int FindMenuItem(const QDBusArgument& node, const QString& label)
 {
@@ -403,7 +438,11 @@ void TestX11Session::trayItemFollowsTheListAndExits()
     QDBusConnection session(u"session"_s);
     // The next ticked auction to end, then the one after it once it has ended.
     QTRY_VERIFY_WITH_TIMEOUT(ItemToolTip(session, item).startsWith(u"Enamel brooch \u2014 >>>"_s), 20000);
+    // The icon shows the alert while a ticked auction is within its alert time, and not after.
+    const QByteArray alertIcon = ItemIcon(session, item);
+    QVERIFY(!alertIcon.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(ItemToolTip(session, item).startsWith(u"Oak stool \u2014 "_s), 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(ItemIcon(session, item) != alertIcon, 10000);
 
     // Chosen so, the window's close box leaves the program running in the tray.
     const QString window = FindWindow(MainTitle);
