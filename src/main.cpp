@@ -12,8 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/clipboard.h"
 #include "platform/autostart.h"
+#include "platform/clipboard.h"
 #include "platform/clipboardchoice.h"
 #include "platform/notifier.h"
 #include "ui/mainwindow.h"
