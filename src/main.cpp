@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/monitor/reach.h"
+#include "platform/autostart.h"
 #include "platform/clipboard.h"
 #include "platform/clipboardchoice.h"
 #include "platform/launcher.h"
@@ -104,6 +105,8 @@ int main(int argc, char* argv[])
     window.SetClipboardNotice(notice.isEmpty() ? clipboard->Notice() : notice);
     QObject::connect(clipboard.get(), &Clipboard::NoticeChanged, &window,
                      [&window, source = clipboard.get()] { window.ShowClipboardNotice(source->Notice()); });
+    // The one argument the program knows, given by its own autostart entry.
+    window.SetAutostarted(QCoreApplication::arguments().contains(AutostartArgument));
     WatchSignals(window);
     // Without a network no fetch is tried and the status text says so; when it is back the watch goes on at once.
     NetworkStatus network;

@@ -93,6 +93,7 @@ private slots:
     void withoutAServiceNothingHappens();
     void alertReachesTheService();
     void oneNoticePerRow();
+    void noticeFollowsTheFigures();
 
 private:
     std::unique_ptr<SessionBus> m_bus;
@@ -221,6 +222,42 @@ void TestNotifier::oneNoticePerRow()
     QTest::qWait(100);
     notifier.WithdrawAll();
     QTRY_VERIFY(service.open.isEmpty());
+
+    serviceBus.unregisterService(ServiceName);
+    QDBusConnection::disconnectFromBus(u"service"_s);
+}
+
+void TestNotifier::noticeFollowsTheFigures()
+{
+    QDBusConnection serviceBus =
+        QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), u"service"_s);
+    FakeService service;
+    service.bus = &serviceBus;
+    QVERIFY(serviceBus.registerObject(ServicePath, &service, QDBusConnection::ExportAllSlots));
+    QVERIFY(serviceBus.registerService(ServiceName));
+    QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(ServiceName));
+
+    DesktopNotifier notifier;
+    // Without a notice of the row's own, a change of its figures shows nothing.
+    notifier.AlertChanged({u"110000000021"_s, u"Clock"_s, u">>>  08 mins, 00 secs"_s, u"$459.99"_s, 480000});
+    notifier.AuctionAlert({u"110000000022"_s, u"Mirror"_s, u">>>  09 mins, 00 secs"_s, u"$459.99"_s, 540000});
+    QTRY_COMPARE(service.calls.size(), 1);
+    QTest::qWait(100); // the notifier has the id
+    const uint mirror = service.nextId;
+
+    // The row climbs: the notice on screen is replaced in place with the new high bid.
+    notifier.AlertChanged({u"110000000022"_s, u"Mirror"_s, u">>>  06 mins, 00 secs"_s, u"$528.24"_s, 360000});
+    QTRY_COMPARE(service.calls.size(), 2);
+    QCOMPARE(service.calls.at(1).replaces, mirror);
+    QCOMPARE(service.calls.at(1).body, u"Time left: >>>  06 mins, 00 secs\nHigh bid: $528.24"_s);
+    QCOMPARE(service.open, QSet<uint>{mirror});
+
+    // Closed by the user, it stays closed however the row goes on.
+    service.CloseNotification(mirror);
+    QTest::qWait(100);
+    notifier.AlertChanged({u"110000000022"_s, u"Mirror"_s, u">>>  03 mins, 00 secs"_s, u"$601.00"_s, 180000});
+    QTest::qWait(200);
+    QCOMPARE(service.calls.size(), 2);
 
     serviceBus.unregisterService(ServiceName);
     QDBusConnection::disconnectFromBus(u"service"_s);

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
 #include <qpa/qwindowsysteminterface.h>
@@ -142,7 +143,9 @@ void TestWindows::layoutOnResize()
         QCOMPARE(view->columnWidth(Col::Description), descriptionBefore);
         return;
     }
-    QCOMPARE(view->geometry(), QRect(0, 0, (windowTwips.width() - 150) / 15, (windowTwips.height() - 700) / 15));
+    // The list reaches down to the status bar: no empty band between them.
+    QCOMPARE(view->geometry(), QRect(0, 0, (windowTwips.width() - 150) / 15, h.window->centralWidget()->height()));
+    QCOMPARE(view->mapTo(h.window.get(), QPoint(0, view->height())).y(), h.window->statusBar()->y());
     // The columns fill the list beside its scroll bar, the last one whole: no column is pushed out of sight.
     QCOMPARE(view->verticalScrollBar()->isVisible(), rows > 10);
     QVERIFY(!view->horizontalScrollBar()->isVisible());

@@ -41,6 +41,12 @@ void DesktopNotifier::AuctionAlert(const AlertNotice& notice)
          notice.itemNumber, expiry);
 }
 
+void DesktopNotifier::AlertChanged(const AlertNotice& notice)
+{
+    if (m_ids.contains(notice.itemNumber))
+        AuctionAlert(notice);
+}
+
 void DesktopNotifier::ProgramNotice(const QString& summary, const QString& text)
 {
     Send(summary, text, QString(), -1);

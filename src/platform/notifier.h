@@ -24,6 +24,9 @@ public:
     virtual ~Notifier() = default;
     // An alert was given for an auction; a row has at most one notice, a newer one takes the older one's place.
     virtual void AuctionAlert(const AlertNotice& notice) = 0;
+    // The row's figures changed while its alert stands: its notice, while still shown, is replaced by one with the
+    // new figures; a notice the user closed stays closed.
+    virtual void AlertChanged(const AlertNotice& notice) { Q_UNUSED(notice) }
     // The row's auction ended or the row went: its notice, if any, is taken back.
     virtual void Withdraw(const QString& itemNumber) { Q_UNUSED(itemNumber) }
     // Every row went at once (another group, a cleared list).
@@ -47,6 +50,7 @@ public:
     explicit DesktopNotifier(QObject* parent = nullptr);
 
     void AuctionAlert(const AlertNotice& notice) override;
+    void AlertChanged(const AlertNotice& notice) override;
     void Withdraw(const QString& itemNumber) override;
     void WithdrawAll() override;
     void ProgramNotice(const QString& summary, const QString& text) override;

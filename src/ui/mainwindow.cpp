@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include "core/commands/commands.h"
 #include "core/state/listsort.h"
@@ -30,7 +32,9 @@
 #include "core/commands/sellerimport.h"
 #include "ui/aboutwindow.h"
 #include "ui/countrywindow.h"
+#include "ui/desktoppresence.h"
 #include "ui/optionswindow.h"
+#include "core/monitor/alerts.h"
 #include "core/monitor/cycle.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -88,12 +92,19 @@ public:
         if (m_desktop)
             m_desktop->WithdrawAll();
     }
+    void AlertChanged(const AlertNotice& notice) override
+    {
+        if (m_desktop)
+            m_desktop->AlertChanged(notice);
+    }
 
 private:
     Notifier* m_desktop;
     QWidget* m_window;
     const std::function<void()>* m_attention;
 };
+
+const QString KeyMaximised = QStringLiteral("MAXIMISED");
 
 } // namespace
 
@@ -178,8 +189,12 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
         m_panels[i]->setTextFormat(Qt::PlainText);
         if (widths[i] > 0)
             m_panels[i]->setFixedWidth(widths[i]);
-        if (i == 0)
+        if (i == 0) {
+            // A long status text is cut, not allowed to push the clock and date off the window's edge.
+            m_panels[i]->setMinimumWidth(Pixels(300));
+            m_panels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             bar->addWidget(m_panels[i], 1);
+        }
         else
             bar->addPermanentWidget(m_panels[i]);
     }
@@ -188,8 +203,8 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     m_clockTimer->setTimerType(Qt::CoarseTimer);
     const auto showClock = [this] {
         const QDateTime now = QDateTime::currentDateTime();
-        m_panels[3]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
-        m_panels[4]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+        ShowInPanel(4, QLocale().toString(now.time(), QLocale::ShortFormat));
+        ShowInPanel(5, QLocale().toString(now.date(), QLocale::ShortFormat));
         m_clockTimer->start((60 - now.time().second()) * 1000 - now.time().msec() + 50);
     };
     connect(m_clockTimer, &QTimer::timeout, this, showClock);
@@ -205,6 +220,7 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     BuildMenu();
     SetUpKeysAndNames();
     m_view->viewport()->installEventFilter(this);
+    central->installEventFilter(this);
     // The watcher needs no place on screen: its double-click is the only thing a person could do with it.
     m_clipboard->hide();
     connect(m_clipboard, &ClipboardWatcher::ClipboardChanged, this, [this] { CaptureClipboard(m_ctx); });
@@ -258,6 +274,14 @@ bool MainWindow::Load()
             m_ctx.notifier->Withdraw(NumberText(LeadingNumber(m_model->Text(row, WatchListModel::ItemNumber))));
     });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_ctx.notifier->WithdrawAll(); });
+    // A standing alert's notice follows the row's high bid, the figure it shows.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (from.column() > WatchListModel::HighBid || to.column() < WatchListModel::HighBid)
+            return;
+        for (int row = from.row(); row <= to.row(); ++row)
+            AlertFiguresChanged(m_ctx, row);
+    });
+    m_presence = new DesktopPresence(*this, m_ctx, m_inhibitor);
 
     for (int column = 0; column < WatchListModel::ColumnCount; ++column)
         m_view->setColumnWidth(column, ColumnWidthPixels(column));
@@ -307,13 +331,16 @@ void MainWindow::StartMonitoring()
         return;
     StartHistory(m_ctx, *m_history);
 
-    m_panels[0]->setText(QStringLiteral("Ready"));
+    ShowInPanel(1, QStringLiteral("Ready"));
     m_timer1->start();
     m_timer2->stop();
     setEnabled(true);
     st.UpdateCheckDue = true;
     st.StartingUp = false;
-    show();
+    // A window closed maximised opens maximised, over the placement it returns to.
+    if (LeadingNumber(ReadOption(m_ctx, KeyMaximised)) == 1)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    m_presence->ShowAtStart(m_autostarted);
     OnTick();
     // The start's tick clears the status text: what the user must know about this run is told after it.
     QStringList notices;
@@ -374,6 +401,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The window manager's close keeps the program in the tray when the user chose so; the program's own close
+    // (Exit in the tray's menu, a signal, the tick) ends it.
+    if (event->spontaneous() && m_presence && m_presence->KeepsRunningOnClose()) {
+        event->ignore();
+        hide();
+        return;
+    }
     event->accept();
     Shutdown();
 }
@@ -385,6 +419,8 @@ void MainWindow::Shutdown()
     st.Closing = true;
     st.DialogOpen = true;
     st.Busy = true;
+    if (m_presence)
+        m_presence->Closing();
     if (!st.StartingUp) {
         KeepQueuedNumbers(m_ctx);
         SaveGroup(m_ctx);
@@ -414,6 +450,18 @@ void MainWindow::Shutdown()
         m_endProcess();
 }
 
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The settings value changes when the window does, as the other settings values do; a minimised window keeps
+    // what it was.
+    if (event->type() != QEvent::WindowStateChange || m_shuttingDown || m_ctx.state.StartingUp || isMinimized())
+        return;
+    const QString maximised = isMaximized() ? QStringLiteral("1") : QStringLiteral("0");
+    if (ReadOption(m_ctx, KeyMaximised, QStringLiteral("0")) != maximised)
+        WriteOption(m_ctx, KeyMaximised, maximised);
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
@@ -427,8 +475,8 @@ void MainWindow::ApplyLayout()
     if (width <= 200 || height <= 750)
         return;
     const int listWidth = width - 150;
-    const int listHeight = height - 700;
-    m_view->setGeometry(0, 0, Pixels(listWidth), Pixels(listHeight));
+    // The list reaches down to the status bar, whatever height this desktop gives the bar.
+    m_view->setGeometry(0, 0, Pixels(listWidth), centralWidget()->height());
     // However narrow the window, the description keeps its caption and sort arrow.
     const int least = qMax(Pixels(500), m_view->header()->sectionSizeHint(WatchListModel::Description));
     if (listWidth > 6000)
@@ -542,13 +590,30 @@ void MainWindow::SetPanelText(int panel, const QString& text)
 {
     if (panel < 1 || panel > 5)
         return;
-    m_panels[panel - 1]->setText(text);
+    ShowInPanel(panel, text);
     emit PanelChanged(panel, text);
 }
 
 QString MainWindow::PanelText(int panel) const
 {
     return panel >= 1 && panel <= 5 ? m_panels[panel - 1]->text() : QString();
+}
+
+void MainWindow::ShowInPanel(int panel, const QString& text)
+{
+    // A screen reader reads a panel by its name: its text, or what the panel is for while it is empty. Each new
+    // name is announced to it as a change of the status bar.
+    static const QString roles[5] = {QStringLiteral("Status"), QStringLiteral("Activity"), QStringLiteral("Total"),
+                                     QStringLiteral("Clock"), QStringLiteral("Date")};
+    QLabel* label = m_panels[panel - 1];
+    label->setText(text);
+    label->setAccessibleDescription(roles[panel - 1]);
+    const QString name = text.isEmpty() ? roles[panel - 1] : text;
+    if (label->accessibleName() != name) {
+        label->setAccessibleName(name);
+        QAccessibleEvent changed(label, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void MainWindow::SetWindowPlacementTwips(int left, int top, int width, int height)
@@ -560,7 +625,17 @@ void MainWindow::SetWindowPlacementTwips(int left, int top, int width, int heigh
 QRect MainWindow::WindowPlacementTwips() const
 {
     if (isMinimized())
-        return QRect(-48000, -48000, width() * TwipsPerPixel, height() * TwipsPerPixel);
+        return QRect(MinimisedPlacementTwips, MinimisedPlacementTwips, width() * TwipsPerPixel,
+                     height() * TwipsPerPixel);
+    // A maximised window is stored by the place and size it returns to.
+    if (isMaximized() || isFullScreen()) {
+        // The corner of the frame, as for a normal window.
+        const QRect normal = normalGeometry();
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (normal.isValid())
+            return QRect((normal.x() - frame.left()) * TwipsPerPixel, (normal.y() - frame.top()) * TwipsPerPixel,
+                         normal.width() * TwipsPerPixel, normal.height() * TwipsPerPixel);
+    }
     return QRect(x() * TwipsPerPixel, y() * TwipsPerPixel, width() * TwipsPerPixel, height() * TwipsPerPixel);
 }
 
@@ -674,10 +749,8 @@ void MainWindow::SetUpKeysAndNames()
         "Return opens the item's page, Space ticks the row for an alert, the Menu key shows the commands"));
     m_view->header()->setAccessibleName(QStringLiteral("Columns"));
     statusBar()->setAccessibleName(QStringLiteral("Status bar"));
-    const QString panelNames[5] = {QStringLiteral("Status"), QStringLiteral("Activity"), QStringLiteral("Total"),
-                                   QStringLiteral("Clock"), QStringLiteral("Date")};
     for (int i = 0; i < 5; ++i)
-        m_panels[i]->setAccessibleName(panelNames[i]);
+        ShowInPanel(i + 1, m_panels[i]->text());
     m_menu->setAccessibleName(QStringLiteral("Commands"));
     m_clipboard->setAccessibleName(QStringLiteral("Clipboard watcher"));
 
@@ -775,6 +848,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        ApplyLayout();
     if (watched == m_view->viewport()) {
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -18,6 +18,8 @@ class InstanceLock;
 class Notifier;
 class WatchListModel;
 class CountryWindow;
+class DesktopPresence;
+class SleepInhibitor;
 class AboutWindow;
 class AddAuctionWindow;
 class ClipboardWatcher;
@@ -78,6 +80,12 @@ public:
 
     // The desktop notifications of alerts; tests give their own before Load, else the desktop's is used.
     void SetNotifier(Notifier* notifier) { m_notifier = notifier; }
+    // The sleep inhibition during alerts; tests give their own before Load, else the desktop's is used.
+    void SetSleepInhibitor(SleepInhibitor* inhibitor) { m_inhibitor = inhibitor; }
+    // Started with the session (its autostart entry): the window may start minimised. Set before Load().
+    void SetAutostarted(bool autostarted) { m_autostarted = autostarted; }
+    // The tray icon, the sleep inhibition and the catch-up after a sleep; made by Load().
+    DesktopPresence* Presence() const { return m_presence; }
     // How a minimised window asks for attention on an alert; tests replace it.
     void SetAttentionRequest(std::function<void()> request) { m_attention = std::move(request); }
     // A column's width at load: the design width, widened until the widest text of its kind fits in this
@@ -123,6 +131,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -131,6 +140,8 @@ private:
     void OnTick();
     void OnTimer2();
     void ApplyLayout();
+    // Writes a status bar panel (1 to 5) and gives it the accessible name a screen reader reads.
+    void ShowInPanel(int panel, const QString& text);
     // The list's frame and scroll bar, and the other columns, in pixels: what the description leaves.
     int ListChrome();
     int OtherColumnsWidth() const;
@@ -172,6 +183,9 @@ private:
     Notifier* m_notifier = nullptr;
     std::unique_ptr<Notifier> m_alertNotifier;
     std::function<void()> m_attention;
+    SleepInhibitor* m_inhibitor = nullptr;
+    DesktopPresence* m_presence = nullptr;
+    bool m_autostarted = false;
     std::function<void()> m_endProcess;
     bool m_shuttingDown = false;
     bool m_shutdownDone = false;

@@ -27,6 +27,7 @@
 #include "platform/regional.h"
 #include "platform/sound.h"
 #include "platform/twips.h"
+#include "ui/desktopoptions.h"
 #include "core/storage/groupstore.h"
 #include "core/storage/optionsrules.h"
 #include "core/storage/settings.h"
@@ -339,6 +340,10 @@ void OptionsWindow::Build()
     browserRow->addWidget(m_cmdSelect);
     browserColumn->addStretch();
 
+    // The desktop's services, in the larger view beside the browser path.
+    m_desktop = new DesktopOptionsFrame(m_ctx, this);
+    m_desktop->setGeometry(PixelRect(120, 3960, 3735, 1440));
+
     m_frame5 = MakeFrame(this, QStringLiteral("Frame5"), QStringLiteral("Special Options (Use with caution)"),
                          {0, 5520, 7815, 1335});
     m_frame5->setStyleSheet(QStringLiteral("QGroupBox#Frame5 { background-color: #C0C0C0; }"
@@ -426,6 +431,7 @@ void OptionsWindow::Load()
 
     m_txtAccuracy->setText(m_loaded.SyncAccuracySeconds);
     m_chkScrn->setChecked(m_loaded.ScreenAdjust);
+    m_desktop->Load();
 }
 
 OptionsForm OptionsWindow::ReadForm() const
@@ -467,6 +473,7 @@ void OptionsWindow::Save()
         box->selectAll();
         return;
     }
+    m_desktop->Save();
     // Out of sight before the country change, whose update pass shows its progress in the main window.
     hide();
     // The clock synchronisation and the update pass let events run; the window may go with its parent.

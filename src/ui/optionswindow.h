@@ -4,6 +4,7 @@
 #include "core/storage/optionsrules.h"
 #include "ui/fixeddialog.h"
 
+class DesktopOptionsFrame;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -96,4 +97,5 @@ private:
     QPushButton* m_cmdMore;
     QPushButton* m_cmdOK;
     QPushButton* m_cmdExit;
+    DesktopOptionsFrame* m_desktop;
 };

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/launcher.h"
+#include "platform/power.h"
 #include "platform/sound.h"
 
 // Records what would have been played instead of making a noise.
@@ -26,4 +27,32 @@ public:
     QStringList started;
     // Set: the program is also started, for tests of what a failing browser shows.
     bool startForReal = false;
+};
+
+// Records the sleep inhibitions asked for and given back, so that no test keeps the machine it runs on awake.
+class RecordingInhibitor : public SleepInhibitor
+{
+public:
+    void Hold(const QString& reason) override
+    {
+        if (holding)
+            return;
+        holding = true;
+        reasons.append(reason);
+    }
+    void Release() override
+    {
+        holding = false;
+        ++releases;
+    }
+    bool Holding() const override { return holding; }
+    void ReleaseBeforeExit() override
+    {
+        Release();
+        releasedBeforeExit = true;
+    }
+    QStringList reasons;
+    int releases = 0;
+    bool holding = false;
+    bool releasedBeforeExit = false;
 };

@@ -24,6 +24,7 @@ struct Harness
     Prompts prompts;
     RecordingSound sound;
     RecordingLauncher launcher;
+    RecordingInhibitor inhibitor;
     PageFetcher fetcher;
     std::unique_ptr<MainWindow> window;
     int endProcessCalls = 0;
@@ -46,6 +47,7 @@ struct Harness
         services.fetcher = &fetcher;
         window = std::make_unique<MainWindow>(services, profile.RuntimeDir() + QStringLiteral("/talvon.lock"));
         window->SetEndProcess([this] { ++endProcessCalls; });
+        window->SetSleepInhibitor(&inhibitor);
     }
 
     AppContext& ctx() { return window->Context(); }

@@ -111,3 +111,17 @@ void CheckAlerts(AppContext& ctx)
     } while (r < list.RowCount() && !st.DialogOpen);
     st.Busy = false;
 }
+
+void AlertFiguresChanged(AppContext& ctx, int row)
+{
+    const WatchListModel& list = *ctx.list;
+    if (!ctx.notifier || row < 0 || row >= list.RowCount())
+        return;
+    const QString description = list.Text(row, Col::Description);
+    if (!description.startsWith(TextAlert) || list.Text(row, Col::TimeRemaining) == TextEnded)
+        return;
+    const auto end = ParseDateTime(list.Text(row, Col::Ends));
+    ctx.notifier->AlertChanged({NumberText(LeadingNumber(list.Text(row, Col::ItemNumber))),
+                                description.mid(TextAlert.size()), list.Text(row, Col::TimeRemaining),
+                                list.Text(row, Col::HighBid), end ? CorrectedNow(ctx).msecsTo(*end) : 0});
+}

@@ -15,6 +15,7 @@
 #include "core/monitor/clocksync.h"
 #include "core/monitor/itemupdate.h"
 #include "core/monitor/reach.h"
+#include "core/monitor/resume.h"
 #include "core/state/timeleft.h"
 #include "platform/clock.h"
 #include "platform/fetcher.h"
@@ -138,6 +139,7 @@ void Tick(AppContext& ctx)
     --st.UpdateTicks;
     --st.MinuteTicks;
     --st.HousekeepingTicks;
+    CatchUpAfterSleep(ctx);
 
     if (st.GroupLoaded) {
         ctx.shell->SetTickEnabled(false);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
 #include <QPoint>
 #include <QString>
 
@@ -95,6 +96,11 @@ struct SharedState
     qint32 ClockOffset = 0;
     qint16 TimeZoneAdjust = 0;
     quint32 SyncTickCount = 0;
+    // When the last tick began, by the wall clock and by the tick counter, which stands still while the computer
+    // sleeps; and whether the session said that it woke. Together they tell a tick that comes after a sleep.
+    QDateTime LastTickAt;
+    quint32 LastTickCount = 0;
+    bool ResumeDue = false;
 
     // The page being read.
     QString PageText;

@@ -6,6 +6,9 @@
 #include <QRect>
 #include <QString>
 
+// The placement WindowPlacementTwips gives while the window is minimised: such a placement is not stored.
+inline constexpr int MinimisedPlacementTwips = -48000;
+
 // What the program's routines ask of the main window: caption, status panels, placement, list colour,
 // the two timers, the country window and the request to close. The main window implements it; keeping it
 // abstract lets the routines live in the core library without widgets.
@@ -19,7 +22,8 @@ public:
     // Panels 1 (status text), 2 (activity) and 3 (total) of the status bar.
     virtual void SetPanelText(int panel, const QString& text) = 0;
     virtual QString PanelText(int panel) const = 0;
-    // Placement in twips; left/top are negative while the window is minimised.
+    // Placement in twips: the normal placement beneath a maximised window, MinimisedPlacementTwips for left and top
+    // while the window is minimised.
     virtual void SetWindowPlacementTwips(int left, int top, int width, int height) = 0;
     virtual QRect WindowPlacementTwips() const = 0;
     // The width in twips a first-run window needs to show every column whole; 0 when any width will do.

@@ -306,7 +306,8 @@ bool SaveGroup(AppContext& ctx)
     RunPendingEvents();
 
     const QRect placement = ctx.shell->WindowPlacementTwips();
-    if (placement.left() > 0 && placement.top() > 0) {
+    // A window at the screen's edge (maximised, snapped) keeps its place too; only a minimised one has none.
+    if (placement.left() != MinimisedPlacementTwips || placement.top() != MinimisedPlacementTwips) {
         st.Config.WindowHeight = placement.height();
         st.Config.WindowWidth = placement.width();
         st.Config.WindowLeft = placement.left();
