@@ -454,7 +454,8 @@ void TestSession::statusPanelsReadByTheirText()
     QVERIFY2(name(total).startsWith(u"Total: "_s) && name(total).contains(u"2,475.00"_s), qPrintable(name(total)));
     QVERIFY(!name(h.window->findChild<QWidget*>(u"Panel4"_s)).isEmpty());
     QVERIFY(!name(h.window->findChild<QWidget*>(u"Panel5"_s)).isEmpty());
-    // Empty, a panel still says what it is for.
+    // Empty, a panel still says what it is for (the harness's closed hosts leave a reach text standing: forget it).
+    h.ctx().reach.standing.clear();
     SetStatus(h.ctx(), QString());
     QCOMPARE(name(status), u"Status"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Description), u"Status"_s);
