@@ -137,6 +137,7 @@ private slots:
     void storeThatFails_data();
     void storeThatFails();
     void lockedStoreRecovers();
+    void lockedThroughOneTick();
     void killDuringPass();
 };
 
@@ -445,6 +446,84 @@ void TestHistory::lockedStoreRecovers()
         other.close();
     }
     QSqlDatabase::removeDatabase(u"locker"_s);
+}
+
+void TestHistory::lockedThroughOneTick()
+{
+    SiteHarness h;
+    SharedState& st = h.ctx().state;
+    st.UpdateTicks = 100000;
+    st.HousekeepingTicks = 100000;
+    HistoryStore* store = h.window->History();
+    QSignalSpy off(store, &HistoryStore::SwitchedOff);
+    // Four auctions about to end, more than the locked tries allowed in a row, and one still running that every
+    // check fetches.
+    QList<auctionsite::Auction> auctions;
+    for (qint64 n = 110000000461; n <= 110000000464; ++n) {
+        auctions.append(h.AddAuction(n, 60));
+        h.AddFetchedRow(n);
+    }
+    const qint64 running = 110000000470;
+    auctions.append(h.AddAuction(running, 170));
+    h.AddFetchedRow(running);
+    const QString path = h.Data(HistoryFileName);
+    QCOMPARE(CountSamples(path, u"start"_s), 5);
+    const auto tick = [&](qint64 seconds) {
+        h.Advance(seconds);
+        st.SnipeTicks = 1;
+        Tick(h.ctx());
+    };
+    const auto newBid = [&] {
+        auctions.last().bidTimes.append(h.siteNow.addSecs(1));
+        h.site.setAuctions(auctions);
+    };
+
+    QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"ticklocker"_s);
+    other.setDatabaseName(path);
+    QVERIFY(other.open());
+    {
+        QSqlQuery lock(other);
+        // A backup holds the write lock while one check reads the four ended auctions.
+        QVERIFY(lock.exec(u"BEGIN IMMEDIATE"_s));
+        tick(120);
+        for (qint64 n = 110000000461; n <= 110000000464; ++n) {
+            QCOMPARE(h.Cell(n, WatchListModel::TimeRemaining), TextEnded);
+            const QList<HistorySample> samples = store->Samples(n);
+            QCOMPARE(samples.size(), 2);
+            QVERIFY(samples.last().final);
+        }
+        QVERIFY(store->Enabled());
+        QCOMPARE(off.size(), 0);
+        QCOMPARE(CountSamples(path, u"locked"_s), 5);
+
+        // Let go: the next tick's reading writes what waited.
+        QVERIFY(lock.exec(u"ROLLBACK"_s));
+        tick(2);
+        QVERIFY(h.ItemRequests(running) > 0);
+        QCOMPARE(CountSamples(path, u"after"_s), 9);
+
+        // Locked again, and a new bid at every tick: tick after tick fails, and history goes off once.
+        QVERIFY(lock.exec(u"BEGIN IMMEDIATE"_s));
+        for (int i = 1; i < HistoryStore::BusyPassLimit; ++i) {
+            newBid();
+            tick(2);
+            QVERIFY(store->Enabled());
+        }
+        QCOMPARE(store->Samples(running).size(), HistoryStore::BusyPassLimit);
+        newBid();
+        tick(2);
+        QVERIFY(!store->Enabled());
+        newBid();
+        tick(2);
+        UpdateAll(h.ctx());
+        QCOMPARE(off.size(), 1);
+        QVERIFY2(off[0][0].toString().contains(u"locked"_s), qPrintable(off[0][0].toString()));
+        QVERIFY(lock.exec(u"ROLLBACK"_s));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"ticklocker"_s);
+    QCOMPARE(CountSamples(path, u"end"_s), 9);
 }
 
 void TestHistory::killDuringPass()

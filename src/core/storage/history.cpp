@@ -172,6 +172,7 @@ bool HistoryStore::Open(const QString& path)
     m_waitingOpen = false;
     m_readBusy = false;
     m_busyTries = 0;
+    m_lockedTick.reset();
     m_offReason.clear();
     m_pending.clear();
     m_last.clear();
@@ -202,8 +203,8 @@ bool HistoryStore::Open(const QString& path)
 bool HistoryStore::BusyAgain(const QString& reason)
 {
     if (++m_busyTries < BusyPassLimit) {
-        qCInfo(lcStorage) << "the price history store is locked by another program; trying again at the next pass:"
-                          << reason;
+        qCInfo(lcStorage)
+            << "the price history store is locked by another program; trying again at the next pass or tick:" << reason;
         return true;
     }
     Fail(QStringLiteral("the store was locked by another program %1 times in a row (%2)").arg(m_busyTries).arg(reason));
@@ -343,10 +344,29 @@ bool HistoryStore::Record(const HistorySample& sample)
     m_last.insert(sample.number, sample);
     m_known.insert(sample.number);
     m_pending.append(sample);
-    if (m_passDepth == 0 && !Flush() && !m_open)
+    if (m_passDepth == 0)
+        FlushOutsidePass();
+    if (!m_open)
         return false;
     emit SampleAdded(sample.number);
     return true;
+}
+
+void HistoryStore::SetTick(quint64 tick)
+{
+    if (tick == m_tick)
+        return;
+    m_tick = tick;
+    if (m_passDepth == 0 && m_open)
+        FlushOutsidePass();
+}
+
+void HistoryStore::FlushOutsidePass()
+{
+    if (m_pending.isEmpty() || m_lockedTick == m_tick)
+        return;
+    if (!Flush() && m_open)
+        m_lockedTick = m_tick;
 }
 
 void HistoryStore::BeginPass()
@@ -399,6 +419,7 @@ bool HistoryStore::Flush()
     }
     m_pending.clear();
     m_busyTries = 0;
+    m_lockedTick.reset();
     return true;
 }
 
@@ -565,6 +586,8 @@ void RecordHistory(AppContext& ctx, double number, const ItemPage& page, bool fi
 {
     if (!ctx.history || !ctx.history->Enabled() || !page.price || !page.bids)
         return;
+    // The tick counter as the tick began: the readings of one tick share their tries at a locked store.
+    ctx.history->SetTick(ctx.state.LastTickCount);
     ctx.history->Record(SampleFromPage(ctx, static_cast<qint64>(number), page, final));
 }
 

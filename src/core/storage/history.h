@@ -45,9 +45,10 @@ constexpr int DefaultHistoryDays = 180;
 // bidding differs from the auction's last sample. Samples recorded while a pass is open are written together in
 // one transaction when it closes, and the write-ahead log is then checkpointed so that a copy of the file is
 // current; outside a pass each is written at once. A store locked by another program (a backup, the sqlite3 tool,
-// a second session) keeps its samples and tries again at the next pass; only BusyPassLimit failures in a row, or
-// any other failure, switch it off for the rest of the run (SwitchedOff, once). Nothing is ever thrown at the
-// caller.
+// a second session) keeps its samples and tries again at the next pass or tick: outside a pass it is tried at most
+// once per tick, so the readings of one tick cost one wait and one failure between them. Only BusyPassLimit
+// failures in a row, or any other failure, switch it off for the rest of the run (SwitchedOff, once). Nothing is
+// ever thrown at the caller.
 class QSqlQuery;
 
 class HistoryStore : public QObject
@@ -79,6 +80,9 @@ public:
     // Keeps the sample when its bidding differs from the auction's last one (always the first and the final
     // one). True when it was kept.
     bool Record(const HistorySample& sample);
+    // The tick the following writes outside a pass belong to (any value that differs from one tick to the
+    // next). A new tick writes what an earlier one left waiting for a lock.
+    void SetTick(quint64 tick);
     // Samples recorded until EndPass are written in one transaction.
     void BeginPass();
     void EndPass();
@@ -104,6 +108,8 @@ private:
     bool EnsureOpen();
     bool OpenConnection(QString* reason, bool* damaged, bool* busy);
     bool Flush();
+    // Writes what waits outside a pass, unless this tick already found the store locked.
+    void FlushOutsidePass();
     // A try that found the store locked: true while it may be tried again.
     bool BusyAgain(const QString& reason);
     void Checkpoint();
@@ -123,6 +129,9 @@ private:
     std::function<void()> m_opened;
     bool m_readBusy = false;
     int m_busyTries = 0;
+    quint64 m_tick = 0;
+    // The tick in which a write outside a pass found the store locked: no more tries until the next.
+    std::optional<quint64> m_lockedTick;
     QString m_offReason;
     int m_passDepth = 0;
     QList<HistorySample> m_pending;
