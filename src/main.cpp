@@ -78,7 +78,7 @@ int main(int argc, char* argv[])
     // shrinks over a day's run; a fixed threshold hands each one back to the system.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    // Programs started from here (the browser) get the environment as it is now, not as start-up changes it.
+    // Programs started from here (the browser) get the platform variable as it is now, not as start-up sets it.
     Launcher::KeepStartEnvironment();
     // Decided before the application object, which reads the platform to use: a Wayland compositor shows a window
     // the selection only while it has the focus, so copies come from data-control or through XWayland.

@@ -301,19 +301,46 @@ void TestCommands::launcherPassesTheStartEnvironment()
     TestProfile::WriteFile(script, "#!/bin/sh\nenv > \"$0.env\"\n");
     QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QByteArray before = qgetenv("QT_QPA_PLATFORM");
-    qputenv("TALVON_TEST_AT_START", "kept");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    // As the desktop started the program: start-up tokens meant for it alone, and no platform chosen.
+    qputenv("DESKTOP_STARTUP_ID", "talvon-test-startup_TIME1234");
+    qputenv("XDG_ACTIVATION_TOKEN", "talvon-test-token");
+    qunsetenv("QT_QPA_PLATFORM");
     Launcher::KeepStartEnvironment();
+    // Start-up then chooses XWayland, Qt uses the tokens up, and the program changes nothing else that a child
+    // should not see.
     qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    qunsetenv("DESKTOP_STARTUP_ID");
+    qputenv("TALVON_TEST_AFTER_START", "current");
     Launcher launcher;
-    const bool started = launcher.Start(script, u"http://127.0.0.1/"_s);
-    qputenv("QT_QPA_PLATFORM", before);
-    QVERIFY(started);
+    const bool startedAfterUse = launcher.Start(script, u"http://127.0.0.1/"_s);
     QFile out(script + u".env"_s);
     QTRY_VERIFY_WITH_TIMEOUT(out.exists() && out.size() > 0, 5000);
     QVERIFY(out.open(QIODevice::ReadOnly));
     const QByteArray env = out.readAll();
-    QVERIFY2(env.contains("TALVON_TEST_AT_START=kept\n"), env.constData());
-    QVERIFY2(!env.contains("QT_QPA_PLATFORM=xcb;wayland"), env.constData());
+    out.close();
+    QFile::remove(out.fileName());
+    // A token still standing (a platform that did not use it) is not handed on either.
+    qputenv("DESKTOP_STARTUP_ID", "talvon-test-startup_TIME1234");
+    const bool startedUnused = launcher.Start(script, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(out.exists() && out.size() > 0, 5000);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QByteArray envUnused = out.readAll();
+
+    qunsetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("TALVON_TEST_AFTER_START");
+    if (wasSet)
+        qputenv("QT_QPA_PLATFORM", before);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    QVERIFY(startedAfterUse && startedUnused);
+    for (const QByteArray& seen : {env, envUnused}) {
+        QVERIFY2(seen.contains("TALVON_TEST_AFTER_START=current\n"), seen.constData());
+        QVERIFY2(!seen.contains("QT_QPA_PLATFORM="), seen.constData());
+        QVERIFY2(!seen.contains("DESKTOP_STARTUP_ID="), seen.constData());
+        QVERIFY2(!seen.contains("XDG_ACTIVATION_TOKEN="), seen.constData());
+    }
 }
 
 void TestCommands::failingBrowserNamedInStatus_data()

@@ -10,18 +10,42 @@
 
 namespace {
 
-std::optional<QProcessEnvironment>& StartEnvironment()
+const QString PlatformVariable = QStringLiteral("QT_QPA_PLATFORM");
+
+// The platform variable as the program was started with it: unset, or its value.
+std::optional<std::optional<QString>>& StartPlatform()
 {
-    static std::optional<QProcessEnvironment> environment;
-    return environment;
+    static std::optional<std::optional<QString>> platform;
+    return platform;
 }
 
 } // namespace
 
 void Launcher::KeepStartEnvironment()
 {
-    if (!StartEnvironment())
-        StartEnvironment() = QProcessEnvironment::systemEnvironment();
+    if (StartPlatform())
+        return;
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    StartPlatform() = environment.contains(PlatformVariable)
+                          ? std::optional<QString>(environment.value(PlatformVariable))
+                          : std::optional<QString>();
+}
+
+QProcessEnvironment Launcher::ChildEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (const auto& platform = StartPlatform()) {
+        if (*platform)
+            environment.insert(PlatformVariable, **platform);
+        else
+            environment.remove(PlatformVariable);
+    }
+    // These belong to this program's own start (Qt takes them out of its environment once used); handed on they
+    // could end its start-up notification, or make the window manager's focus-stealing prevention open the
+    // browser behind other windows as a stale activation.
+    environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+    environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+    return environment;
 }
 
 Launcher::~Launcher()
@@ -41,8 +65,7 @@ bool Launcher::Start(const QString& program, const QString& argument)
     if (path.isEmpty())
         return false;
     auto* process = new QProcess;
-    if (StartEnvironment())
-        process->setProcessEnvironment(*StartEnvironment());
+    process->setProcessEnvironment(ChildEnvironment());
     // The program's own messages still reach the terminal; only its failure is told to the user as well.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_running.append(process);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <functional>
@@ -23,10 +24,13 @@ public:
     // (a browser opener that finds no browser) is reported later through the failure handler.
     virtual bool Start(const QString& program, const QString& argument);
 
-    // Takes the environment as the program was started with it, before start-up changes its own (the platform
-    // chosen for XWayland); every program started from then on gets that one, so that a browser is not moved to
-    // XWayland too. The first call counts.
+    // Notes what start-up is about to change in the program's own environment (the platform chosen for
+    // XWayland). Programs started get the environment as it is then, with that change undone, so that a browser
+    // is not moved to XWayland too, and without the start-up notification and activation tokens that were meant
+    // for this program alone. The first call counts.
     static void KeepStartEnvironment();
+    // The environment a started program gets.
+    static QProcessEnvironment ChildEnvironment();
 
     // Told, with a text for the user that names the program, when a start fails either way.
     void SetFailureHandler(std::function<void(const QString& text)> handler) { m_onFailure = std::move(handler); }
