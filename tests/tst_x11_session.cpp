@@ -24,6 +24,7 @@
 #include "core/storage/groupfile.h"
 #include "core/storage/settings.h"
 #include "localsite.h"
+#include "portalstandin.h"
 #include "platform/settingsstore.h"
 #include "sessionbus.h"
 #include "testprofile.h"
@@ -34,48 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString MainTitle = u"^Talvon  \\[Default Group\\]  $"_s;
-
-// The portal's request object: its Close gives the inhibition back.
-class PortalRequest : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
-
-public:
-    int closes = 0;
-
-public slots:
-    void Close() { ++closes; }
-};
-
-// The desktop portal's Inhibit: keeps each call's flags and reason and answers with a request object.
-class PortalInhibit : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
-
-public:
-    explicit PortalInhibit(QDBusConnection bus)
-        : m_bus(bus)
-    {
-    }
-    QList<uint> flags;
-    QStringList reasons;
-    PortalRequest request;
-
-public slots:
-    QDBusObjectPath Inhibit(const QString&, uint flagsGiven, const QVariantMap& options)
-    {
-        flags.append(flagsGiven);
-        reasons.append(options.value(u"reason"_s).toString());
-        const QString path = u"/org/freedesktop/portal/desktop/request/talvon/%1"_s.arg(flags.size());
-        m_bus.registerObject(path, &request, QDBusConnection::ExportAllSlots);
-        return QDBusObjectPath(path);
-    }
-
-private:
-    QDBusConnection m_bus;
-};
 
 // logind's Inhibit: hands out the writing end of a pipe; the inhibition ends when every copy of it is closed.
 class LogindManager : public QObject
