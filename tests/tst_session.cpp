@@ -4,9 +4,9 @@
 // reader reads it, and the window's placement when it is maximised or at the screen's edge.
 #include <QAccessible>
 #include <QCheckBox>
-#include <QDialog>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
