@@ -118,7 +118,7 @@ void TestNotifier::withoutAServiceNothingHappens()
     QSignalSpy activated(&notifier, &DesktopNotifier::Activated);
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     notifier.AuctionAlert({u"110000000001"_s, u"Brass bell"_s, u">>>  04 mins, 10 secs"_s, u"$12.50"_s, 250000});
-    QTest::qWait(200); // the bus's error answer arrives and is let go
+    QTRY_VERIFY(!notifier.Waiting()); // the bus's error answer arrives and is let go
     QCOMPARE(activated.size(), 0);
 }
 
@@ -144,7 +144,7 @@ void TestNotifier::alertReachesTheService()
     QCOMPARE(call.hints.value(u"desktop-entry"_s).toString(), u"org.talvon.Talvon"_s);
 
     // Another program's notification, then ours: only ours brings Talvon to the front.
-    QTest::qWait(100); // the notifier has the id of its notification
+    QTRY_VERIFY(notifier.Showing(u"110000000002"_s));
     service.Invoke(serviceBus, 7, u"default"_s);
     service.Invoke(serviceBus, 42, u"default"_s);
     QTRY_COMPARE(activated.size(), 1);
@@ -188,7 +188,7 @@ void TestNotifier::oneNoticePerRow()
     QCOMPARE(service.calls.at(0).expiry, 250000);
     QCOMPARE(service.calls.at(1).expiry, 120000);
     QTRY_COMPARE(service.open.size(), 2);
-    QTest::qWait(100); // the notifier has both ids
+    QTRY_VERIFY(notifier.Showing(u"110000000011"_s) && notifier.Showing(u"110000000012"_s));
     const uint globe = service.nextId - 1;
     const uint lamp = service.nextId;
 
@@ -208,7 +208,7 @@ void TestNotifier::oneNoticePerRow()
     // Closed on the desktop, the globe's next notice is a new one; withdrawn before its id arrives, it is
     // closed as soon as it does.
     service.CloseNotification(globe);
-    QTest::qWait(100); // the notifier hears of it
+    QTRY_VERIFY(!notifier.Showing(u"110000000011"_s)); // the notifier hears of it
     notifier.AuctionAlert({u"110000000011"_s, u"Globe"_s, u"ENDED"_s, u"$7.50"_s, 1000});
     notifier.Withdraw(u"110000000011"_s);
     QTRY_COMPARE(service.calls.size(), 4);
@@ -219,7 +219,7 @@ void TestNotifier::oneNoticePerRow()
     notifier.AuctionAlert({u"110000000013"_s, u"Bell"_s, u">>>  01 mins, 00 secs"_s, u"$1.00"_s, 60000});
     notifier.AuctionAlert({u"110000000014"_s, u"Chest"_s, u">>>  01 mins, 30 secs"_s, u"$2.00"_s, 90000});
     QTRY_COMPARE(service.open.size(), 2);
-    QTest::qWait(100);
+    QTRY_VERIFY(notifier.Showing(u"110000000013"_s) && notifier.Showing(u"110000000014"_s));
     notifier.WithdrawAll();
     QTRY_VERIFY(service.open.isEmpty());
 
@@ -242,7 +242,7 @@ void TestNotifier::noticeFollowsTheFigures()
     notifier.AlertChanged({u"110000000021"_s, u"Clock"_s, u">>>  08 mins, 00 secs"_s, u"$459.99"_s, 480000});
     notifier.AuctionAlert({u"110000000022"_s, u"Mirror"_s, u">>>  09 mins, 00 secs"_s, u"$459.99"_s, 540000});
     QTRY_COMPARE(service.calls.size(), 1);
-    QTest::qWait(100); // the notifier has the id
+    QTRY_VERIFY(notifier.Showing(u"110000000022"_s));
     const uint mirror = service.nextId;
 
     // The row climbs: the notice on screen is replaced in place with the new high bid.
@@ -254,7 +254,7 @@ void TestNotifier::noticeFollowsTheFigures()
 
     // Closed by the user, it stays closed however the row goes on.
     service.CloseNotification(mirror);
-    QTest::qWait(100);
+    QTRY_VERIFY(!notifier.Showing(u"110000000022"_s));
     notifier.AlertChanged({u"110000000022"_s, u"Mirror"_s, u">>>  03 mins, 00 secs"_s, u"$601.00"_s, 180000});
     QTest::qWait(200);
     QCOMPARE(service.calls.size(), 2);

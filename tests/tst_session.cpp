@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +23,7 @@
 
 #include "core/monitor/cycle.h"
 #include "core/monitor/keepawake.h"
+#include "core/monitor/resume.h"
 #include "core/state/services.h"
 #include "core/state/timeleft.h"
 #include "core/state/watchlistmodel.h"
@@ -31,6 +34,7 @@
 #include "platform/autostart.h"
 #include "platform/notifier.h"
 #include "platform/power.h"
+#include "portalstandin.h"
 #include "sessionbus.h"
 #include "siteharness.h"
 #include "ui/desktoppresence.h"
@@ -86,9 +90,13 @@ private slots:
     void cleanupTestCase();
     void keepAwakeWhileAnAlertMatters_data();
     void keepAwakeWhileAnAlertMatters();
+    void keepAwakeNamesTheAuctionStillWatched();
     void catchUpAfterSleep_data();
     void catchUpAfterSleep();
+    void clockChangeIsNoSleep();
     void trayToolTipFollowsTheList();
+    void trayCommandsWaitForTheWindow_data();
+    void trayCommandsWaitForTheWindow();
     void autostartEntryStartsTheProgram_data();
     void autostartEntryStartsTheProgram();
     void autostartBoxFollowsTheEntry();
@@ -100,6 +108,7 @@ private slots:
     void alertNoticeFollowsTheRow();
     void startsMinimisedOnlyWhenChosen_data();
     void startsMinimisedOnlyWhenChosen();
+    void portalHoldFollowsItsReasonAndRefusal();
     void withoutPortalOrLogindToldOnce();
 
 private:
@@ -200,6 +209,31 @@ void TestSession::keepAwakeWhileAnAlertMatters()
     QCOMPARE(h.inhibitor.reasons.size(), 1);
 }
 
+void TestSession::keepAwakeNamesTheAuctionStillWatched()
+{
+    Harness h;
+    Open(h);
+    WatchListModel& list = *h.ctx().list;
+    const QDateTime now = h.clock.Now();
+    list.AppendRow(Row(110000002011, u"Brass ship's lamp"_s, now.addSecs(5 * 60)), true);
+    list.AppendRow(Row(110000002012, u"Copper kettle"_s, now.addSecs(12 * 60)), true);
+    h.window->Presence()->Refresh();
+    QTRY_VERIFY(h.inhibitor.holding);
+    QVERIFY(h.inhibitor.reasons.last().contains(u"Brass ship's lamp"_s));
+
+    // The lamp's auction ends; the kettle's keeps the computer awake, and the desktop is told its name.
+    h.clock.Advance(6 * 60);
+    for (int row = 0; row < list.RowCount(); ++row) {
+        if (list.Text(row, Col::ItemNumber) == u"110000002011"_s)
+            list.SetText(row, Col::TimeRemaining, FormatTimeLeft(h.ctx(), h.clock.Now()));
+    }
+    h.window->Presence()->Refresh();
+    QCOMPARE(h.inhibitor.reasons.size(), 2);
+    QVERIFY2(h.inhibitor.reasons.last().contains(u"Copper kettle"_s), qPrintable(h.inhibitor.reasons.last()));
+    QVERIFY(h.inhibitor.holding);
+    QCOMPARE(h.inhibitor.releases, 0);
+}
+
 void TestSession::catchUpAfterSleep_data()
 {
     QTest::addColumn<bool>("logindSaysSo");
@@ -263,6 +297,25 @@ void TestSession::catchUpAfterSleep()
     QVERIFY(st.UpdateTicks > 12);
 }
 
+void TestSession::clockChangeIsNoSleep()
+{
+    Harness h;
+    Open(h);
+    const SharedState& st = h.ctx().state;
+    QVERIFY(!CatchUpAfterSleep(h.ctx()));
+    const int snipeTicks = st.SnipeTicks, updateTicks = st.UpdateTicks;
+    // The clocks go forward, and back: the local time jumps an hour between two ticks, the real time does not.
+    for (qint64 shift : {3600, -3600}) {
+        h.clock.ShiftLocal(shift);
+        QVERIFY(!CatchUpAfterSleep(h.ctx()));
+        QCOMPARE(st.SnipeTicks, snipeTicks);
+        QCOMPARE(st.UpdateTicks, updateTicks);
+    }
+    // Hours of real time between two ticks are a sleep.
+    h.clock.Advance(3 * 3600);
+    QVERIFY(CatchUpAfterSleep(h.ctx()));
+}
+
 void TestSession::trayToolTipFollowsTheList()
 {
     Harness h;
@@ -299,6 +352,75 @@ void TestSession::trayToolTipFollowsTheList()
     // Its title carries the alert mark in the list; the tool tip names the auction alone.
     QVERIFY(list.Text(0, Col::Description).startsWith(TextAlert) ||
             list.Text(1, Col::Description).startsWith(TextAlert));
+    QCOMPARE(presence->TrayToolTip(), presence->ToolTip());
+
+    // A seller's title that looks like markup reaches the tray escaped, to be read as written.
+    list.AppendRow(Row(110000002203, u"Jug <b>&</b> bowl"_s, h.clock.Now().addSecs(60)), true);
+    QTRY_VERIFY(presence->ToolTip().startsWith(u"Jug <b>&</b> bowl \u2014 "_s));
+    QVERIFY2(presence->TrayToolTip().startsWith(u"<qt>Jug &lt;b&gt;&amp;&lt;/b&gt; bowl \u2014 "_s),
+             qPrintable(presence->TrayToolTip()));
+}
+
+void TestSession::trayCommandsWaitForTheWindow_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("the window is starting") << u"starting"_s;
+    QTest::newRow("the about window is open") << u"dialog"_s;
+    QTest::newRow("a modal window is up") << u"modal"_s;
+}
+
+void TestSession::trayCommandsWaitForTheWindow()
+{
+    QFETCH(QString, state);
+    SiteHarness h(5);
+    SharedState& st = h.ctx().state;
+    constexpr qint64 number = 110000002301;
+    h.AddAuction(number, 3 * 3600, 2, false, u"Glass float"_s);
+    h.AddFetchedRow(number, true);
+    h.site.resetRequestCounts();
+    h.panels.clear();
+    QMenu* menu = h.window->Presence()->TrayMenu();
+    QVERIFY(menu);
+    auto* show = menu->findChild<QAction*>(u"mnuTrayShow"_s);
+    auto* update = menu->findChild<QAction*>(u"mnuTrayUpdate"_s);
+    auto* exit = menu->findChild<QAction*>(u"mnuTrayExit"_s);
+    QVERIFY(show && update && exit);
+
+    QDialog modal(h.window.get());
+    if (state == u"starting") {
+        // A start that is to stay minimised, before it has ended.
+        st.StartingUp = true;
+        h.window->showMinimized();
+    } else if (state == u"dialog") {
+        st.DialogOpen = true;
+    } else {
+        modal.setModal(true);
+        modal.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &modal);
+    }
+    emit menu->aboutToShow(); // as a tray host asks before it shows the menu
+    QVERIFY(!update->isEnabled());
+    QCOMPARE(show->isEnabled(), state != u"starting");
+    QCOMPARE(exit->isEnabled(), state != u"modal");
+    // A command that comes all the same (a host that showed the menu earlier) is let go.
+    update->trigger();
+    if (state == u"starting")
+        show->trigger();
+    QTest::qWait(0);
+    QCOMPARE(h.ItemRequests(number), 0);
+    QVERIFY(h.PanelTexts(1).filter(u"Lasted updated "_s).isEmpty());
+    if (state == u"starting")
+        QVERIFY(h.window->isMinimized());
+
+    // Once the window is free, the tray's Update All runs the pass.
+    st.StartingUp = false;
+    st.DialogOpen = false;
+    modal.close();
+    emit menu->aboutToShow();
+    QVERIFY(update->isEnabled() && show->isEnabled() && exit->isEnabled());
+    update->trigger();
+    QTRY_COMPARE(h.ItemRequests(number), 1);
+    QTRY_COMPARE(h.PanelTexts(1).filter(u"Lasted updated "_s).size(), 1);
 }
 
 void TestSession::autostartEntryStartsTheProgram_data()
@@ -572,6 +694,44 @@ void TestSession::startsMinimisedOnlyWhenChosen()
     Open(h);
     QCOMPARE(h.window->isMinimized(), minimised);
     QVERIFY(h.window->isVisible() || minimised);
+}
+
+void TestSession::portalHoldFollowsItsReasonAndRefusal()
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(m_sessionBus->Address(), u"portal"_s);
+    PortalInhibit portal(bus);
+    QVERIFY(bus.registerObject(u"/org/freedesktop/portal/desktop"_s, &portal, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService(u"org.freedesktop.portal.Desktop"_s));
+    {
+        DesktopSleepInhibitor inhibitor;
+        QSignalSpy answered(&inhibitor, &DesktopSleepInhibitor::Answered);
+        inhibitor.Hold(u"Watching \"Brass lamp\""_s);
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(inhibitor.Way(), u"portal"_s);
+        inhibitor.Hold(u"Watching \"Brass lamp\""_s);
+        // The lamp's auction ended while another keeps the hold: it is asked for anew under the other's name, and
+        // the old one given back only once the new one holds.
+        inhibitor.Hold(u"Watching \"Tin soldier\""_s);
+        QTRY_COMPARE(portal.request.closes, 1);
+        QCOMPARE(portal.reasons, (QStringList{u"Watching \"Brass lamp\""_s, u"Watching \"Tin soldier\""_s}));
+        QCOMPARE(portal.log.size(), 3);
+        const QString first = portal.log.at(0).section(u' ', 1, 1);
+        QVERIFY2(portal.log.at(1).startsWith(u"inhibit "_s) && portal.log.at(2) == u"close "_s + first,
+                 qPrintable(portal.log.join(u'\n')));
+        inhibitor.Release();
+        QTRY_COMPARE(portal.request.closes, 2);
+        QCOMPARE(portal.log.last(), u"close "_s + portal.log.at(1).section(u' ', 1, 1));
+
+        // A portal that says no holds nothing: logind is asked instead (there is none here).
+        portal.refuse = true;
+        inhibitor.Hold(u"Watching \"Pewter jug\""_s);
+        QTRY_VERIFY(answered.size() > 2 && answered.last().value(0).toString().isEmpty());
+        QCOMPARE(portal.reasons.size(), 3);
+        QVERIFY(inhibitor.Way().isEmpty());
+        inhibitor.Release();
+    }
+    bus.unregisterService(u"org.freedesktop.portal.Desktop"_s);
+    QDBusConnection::disconnectFromBus(u"portal"_s);
 }
 
 void TestSession::withoutPortalOrLogindToldOnce()

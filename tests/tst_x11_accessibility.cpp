@@ -221,6 +221,10 @@ void TestX11Accessibility::statusPanelsAndNewBoxesRead()
     QVERIFY2(heard.contains(u"Status\tUpdating list from internet..."_s) ||
                  heard.contains(u"Status\tLasted updated "_s),
              qPrintable(heard));
+    // The other panels change often (the activity during the pass, the clock each minute): they are read when
+    // asked for, not announced.
+    for (const QString& what : {u"Activity"_s, u"Total"_s, u"Clock"_s, u"Date"_s})
+        QVERIFY2(!heard.contains(what + u'\t'), qPrintable(heard));
 
     // The options window from the list's menu: its boxes for the desktop are read by their captions.
     QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, window}));

@@ -25,6 +25,7 @@
 #include "core/storage/settings.h"
 #include "localsite.h"
 #include "platform/settingsstore.h"
+#include "portalstandin.h"
 #include "sessionbus.h"
 #include "testprofile.h"
 #include "xserver.h"
@@ -34,48 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString MainTitle = u"^Talvon  \\[Default Group\\]  $"_s;
-
-// The portal's request object: its Close gives the inhibition back.
-class PortalRequest : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
-
-public:
-    int closes = 0;
-
-public slots:
-    void Close() { ++closes; }
-};
-
-// The desktop portal's Inhibit: keeps each call's flags and reason and answers with a request object.
-class PortalInhibit : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
-
-public:
-    explicit PortalInhibit(QDBusConnection bus)
-        : m_bus(bus)
-    {
-    }
-    QList<uint> flags;
-    QStringList reasons;
-    PortalRequest request;
-
-public slots:
-    QDBusObjectPath Inhibit(const QString&, uint flagsGiven, const QVariantMap& options)
-    {
-        flags.append(flagsGiven);
-        reasons.append(options.value(u"reason"_s).toString());
-        const QString path = u"/org/freedesktop/portal/desktop/request/talvon/%1"_s.arg(flags.size());
-        m_bus.registerObject(path, &request, QDBusConnection::ExportAllSlots);
-        return QDBusObjectPath(path);
-    }
-
-private:
-    QDBusConnection m_bus;
-};
 
 // logind's Inhibit: hands out the writing end of a pipe; the inhibition ends when every copy of it is closed.
 class LogindManager : public QObject
@@ -173,6 +132,10 @@ bool Xdotool(const QStringList& arguments)
     Output(u"xdotool"_s, arguments, &ok);
     return ok;
 }
+
+// The auctions that are to end during a test end this many seconds after it starts the program: soon enough for a
+// short test, late enough for the program's first pass to see them running.
+constexpr int EndsIn = 8;
 
 auctionsite::Auction EndingIn(qint64 number, const QString& title, const QDateTime& now, int seconds)
 {
@@ -361,7 +324,7 @@ void TestX11Session::awakeThroughThePortalUntilTheEnd()
     auctionsite::AuctionSite site;
     QVERIFY(site.listen(0));
     constexpr qint64 ending = 110000002401, later = 110000002402;
-    site.addAuction(EndingIn(ending, u"Carved walnut box"_s, site.now(), 25));
+    site.addAuction(EndingIn(ending, u"Carved walnut box"_s, site.now(), EndsIn));
     // Within the alert time too, but not ticked at first.
     site.addAuction(EndingIn(later, u"Tin soldier"_s, site.now(), 9 * 60));
     TestProfile profile;
@@ -374,7 +337,7 @@ void TestX11Session::awakeThroughThePortalUntilTheEnd()
     QVERIFY(m_portal->flags.first() & 4);
     QVERIFY2(m_portal->reasons.first().contains(u"Carved walnut box"_s), qPrintable(m_portal->reasons.first()));
     QCOMPARE(m_portal->request.closes, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_portal->request.closes, 1, 40000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->request.closes, 1, 20000);
     QCOMPARE(m_portal->flags.size(), 1);
     QVERIFY(m_logind.calls.isEmpty());
 
@@ -399,7 +362,7 @@ void TestX11Session::awakeThroughLogindWithoutAPortal()
     auctionsite::AuctionSite site;
     QVERIFY(site.listen(0));
     constexpr qint64 ending = 110000002501;
-    site.addAuction(EndingIn(ending, u"Pewter jug"_s, site.now(), 25));
+    site.addAuction(EndingIn(ending, u"Pewter jug"_s, site.now(), EndsIn));
     TestProfile profile;
     Seed(profile, site, AwaitingRow(ending, true));
 
@@ -412,7 +375,7 @@ void TestX11Session::awakeThroughLogindWithoutAPortal()
     QVERIFY2(call.value(2).contains(u"Pewter jug"_s), qPrintable(call.value(2)));
     QCOMPARE(call.value(3), u"block"_s);
     QVERIFY(!m_logind.Released());
-    QTRY_VERIFY_WITH_TIMEOUT(m_logind.Released(), 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_logind.Released(), 20000);
     QCOMPARE(m_logind.calls.size(), 1);
     talvon.terminate();
     QVERIFY(talvon.waitForFinished(15000));
@@ -423,7 +386,7 @@ void TestX11Session::trayItemFollowsTheListAndExits()
     auctionsite::AuctionSite site;
     QVERIFY(site.listen(0));
     constexpr qint64 soon = 110000002601, later = 110000002602;
-    site.addAuction(EndingIn(soon, u"Enamel brooch"_s, site.now(), 20));
+    site.addAuction(EndingIn(soon, u"Enamel brooch"_s, site.now(), EndsIn));
     site.addAuction(RunningAuction(later, u"Oak stool"_s, site.now()));
     TestProfile profile;
     Seed(profile, site, AwaitingRow(soon, true) + AwaitingRow(later, true));
@@ -441,7 +404,7 @@ void TestX11Session::trayItemFollowsTheListAndExits()
     // The icon shows the alert while a ticked auction is within its alert time, and not after.
     const QByteArray alertIcon = ItemIcon(session, item);
     QVERIFY(!alertIcon.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(ItemToolTip(session, item).startsWith(u"Oak stool \u2014 "_s), 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(ItemToolTip(session, item).startsWith(u"Oak stool \u2014 "_s), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(ItemIcon(session, item) != alertIcon, 10000);
 
     // Chosen so, the window's close box leaves the program running in the tray.
@@ -453,8 +416,7 @@ void TestX11Session::trayItemFollowsTheListAndExits()
     Output(u"/usr/bin/python3"_s, {scripts.path() + u"/close.py"_s, window}, &sent);
     QVERIFY(sent);
     QTRY_VERIFY_WITH_TIMEOUT(FindWindow(MainTitle).isEmpty(), 10000);
-    QTest::qWait(500);
-    QCOMPARE(talvon.state(), QProcess::Running);
+    QVERIFY(!talvon.waitForFinished(500)); // it does not end
     QVERIFY(!ItemToolTip(session, item).isEmpty());
 
     // Exit from the item's menu ends the program as closing its window does: the list is saved.

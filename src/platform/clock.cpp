@@ -13,6 +13,11 @@ QDateTime Clock::Now() const
     return WallTime(local.date(), QTime(t.hour(), t.minute(), t.second()));
 }
 
+QDateTime Clock::UtcNow() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
 quint32 Clock::TickCount() const
 {
     return static_cast<quint32>(m_elapsed.elapsed());
@@ -23,6 +28,11 @@ QDateTime ManualClock::Now() const
     return m_now;
 }
 
+QDateTime ManualClock::UtcNow() const
+{
+    return m_utc;
+}
+
 quint32 ManualClock::TickCount() const
 {
     return m_tickBase + Clock::TickCount();
@@ -30,10 +40,18 @@ quint32 ManualClock::TickCount() const
 
 void ManualClock::SetNow(const QDateTime& now)
 {
-    m_now = WallTime(now.date(), now.time());
+    const QDateTime local = WallTime(now.date(), now.time());
+    m_utc = m_utc.addMSecs(m_now.msecsTo(local));
+    m_now = local;
 }
 
 void ManualClock::Advance(qint64 seconds)
+{
+    m_now = m_now.addSecs(seconds);
+    m_utc = m_utc.addSecs(seconds);
+}
+
+void ManualClock::ShiftLocal(qint64 seconds)
 {
     m_now = m_now.addSecs(seconds);
 }

@@ -58,6 +58,11 @@ public:
     // The desktop file name the notifications point at (and whose icon they show).
     static QString DesktopId();
 
+    // Whether a call to the service still waits for its answer.
+    bool Waiting() const { return m_waiting > 0; }
+    // Whether the row's notification is on screen, as far as the service has told.
+    bool Showing(const QString& itemNumber) const { return m_ids.contains(itemNumber); }
+
 signals:
     // The user clicked one of our notifications.
     void Activated();

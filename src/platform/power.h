@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QString>
@@ -10,7 +11,8 @@ class SleepInhibitor
 {
 public:
     virtual ~SleepInhibitor() = default;
-    // Asks for the inhibition with a reason the desktop may show; while it is held, or asked for, nothing changes.
+    // Asks for the inhibition with a reason the desktop may show. While it is held, or asked for, the same reason
+    // changes nothing; another one is asked for anew, the one held given back once the new one holds.
     virtual void Hold(const QString& reason) = 0;
     // Gives it back; nothing when none is held.
     virtual void Release() = 0;
@@ -43,20 +45,32 @@ signals:
     // An inhibition was granted, or none could be had (way empty).
     void Answered(const QString& way);
 
+private slots:
+    // The portal's answer on a request object: 0 granted, anything else refused (or ended by the desktop).
+    void OnPortalResponse(const QDBusMessage& message);
+
 private:
     void AskPortal();
     void AskLogind();
     void GiveUp();
+    void Granted(const QString& way, const QString& request, const QDBusUnixFileDescriptor& fd);
     void Drop(bool wait);
+    void Listen(const QString& request, bool on);
 
     QString m_reason;
     bool m_wanted = false;
     bool m_asking = false;
+    // The reason of the inhibition asked for last; when the answer comes for an older reason, it is asked anew.
+    QString m_asked;
     bool m_toldUnavailable = false;
     QString m_way;
     // The portal's request object while it is held, logind's descriptor while that is.
     QString m_request;
     QDBusUnixFileDescriptor m_fd;
+    // The request object of the portal call on its way, and whether the portal refused it already.
+    QString m_pending;
+    bool m_pendingRefused = false;
+    int m_tokens = 0;
 };
 
 // Tells when the computer wakes from a sleep: logind's PrepareForSleep(false) on the system bus.

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <optional>
@@ -120,23 +121,37 @@ DesktopPresence::~DesktopPresence() = default;
 
 void DesktopPresence::MakeTray()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
+    // The menu is made whether or not there is a tray to carry it, so that it can be looked at anywhere.
     m_menu = new QMenu(&m_window);
     m_menu->setObjectName(QStringLiteral("mnuTray"));
     m_menu->setAccessibleName(QStringLiteral("Talvon tray menu"));
-    QAction* show = m_menu->addAction(QStringLiteral("Show Talvon"));
-    show->setObjectName(QStringLiteral("mnuTrayShow"));
-    connect(show, &QAction::triggered, &m_window, &MainWindow::BringToFront);
-    QAction* update = m_menu->addAction(QStringLiteral("Update All"));
-    update->setObjectName(QStringLiteral("mnuTrayUpdate"));
-    connect(update, &QAction::triggered, &m_window, &MainWindow::UpdateAllCommand);
+    // The tray stays live while the window is loading or a modal window is up; its commands wait as the
+    // window's own do.
+    m_show = m_menu->addAction(QStringLiteral("Show Talvon"));
+    m_show->setObjectName(QStringLiteral("mnuTrayShow"));
+    connect(m_show, &QAction::triggered, this, [this] {
+        if (!m_ctx.state.StartingUp)
+            m_window.BringToFront();
+    });
+    m_update = m_menu->addAction(QStringLiteral("Update All"));
+    m_update->setObjectName(QStringLiteral("mnuTrayUpdate"));
+    connect(m_update, &QAction::triggered, this, [this] {
+        if (CommandsAllowed())
+            m_window.UpdateAllCommand();
+    });
     m_menu->addSeparator();
-    QAction* exit = m_menu->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("mnuTrayExit"));
+    m_exit = m_menu->addAction(QStringLiteral("Exit"));
+    m_exit->setObjectName(QStringLiteral("mnuTrayExit"));
     // Not the window manager's close: the program ends as closing the window ends it when no tray keeps it.
-    connect(exit, &QAction::triggered, &m_window, [this] { m_window.RequestClose(); });
+    connect(m_exit, &QAction::triggered, this, [this] {
+        if (!QApplication::activeModalWidget())
+            m_window.RequestClose();
+    });
+    connect(m_menu, &QMenu::aboutToShow, this, &DesktopPresence::FollowWindow);
+    FollowWindow();
 
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
     m_tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
     m_tray->setObjectName(QStringLiteral("trayIcon"));
     m_tray->setContextMenu(m_menu);
@@ -147,8 +162,26 @@ void DesktopPresence::MakeTray()
     m_tray->show();
 }
 
+bool DesktopPresence::CommandsAllowed() const
+{
+    const SharedState& st = m_ctx.state;
+    return !st.StartingUp && !st.DialogOpen && !st.Closing && m_window.isEnabled() &&
+           !QApplication::activeModalWidget();
+}
+
+void DesktopPresence::FollowWindow()
+{
+    // Until the start ends the window shows itself as chosen (perhaps minimised); the tray does not undo that.
+    m_show->setEnabled(!m_ctx.state.StartingUp);
+    m_update->setEnabled(CommandsAllowed());
+    // A modal window holds back the window's own close too.
+    m_exit->setEnabled(!QApplication::activeModalWidget());
+}
+
 void DesktopPresence::ToggleWindow()
 {
+    if (m_ctx.state.StartingUp)
+        return;
     // A window the user is looking at goes to the tray; any other comes to the front.
     if (m_window.isVisible() && !m_window.isMinimized() && m_window.isActiveWindow())
         m_window.hide();
@@ -218,10 +251,15 @@ void DesktopPresence::Refresh()
                                     list.Text(next, Col::TimeRemaining).trimmed());
     const bool alertChanged = alert != m_alert;
     m_alert = alert;
+    // A seller's title may look like markup, which a tray host would draw as such (the tool tip of a
+    // StatusNotifierItem, Qt's own): it is then given escaped, as rich text, so that it reads as written.
+    m_trayToolTip =
+        Qt::mightBeRichText(m_toolTip) ? QStringLiteral("<qt>%1</qt>").arg(m_toolTip.toHtmlEscaped()) : m_toolTip;
+    FollowWindow();
     if (!m_tray)
         return;
-    if (m_tray->toolTip() != m_toolTip)
-        m_tray->setToolTip(m_toolTip);
+    if (m_tray->toolTip() != m_trayToolTip)
+        m_tray->setToolTip(m_trayToolTip);
     if (alertChanged || m_tray->icon().isNull())
         m_tray->setIcon(m_alert ? AlertIcon(QApplication::windowIcon()) : QApplication::windowIcon());
 }

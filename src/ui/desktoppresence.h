@@ -7,6 +7,7 @@
 #include <memory>
 
 class MainWindow;
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
@@ -42,11 +43,13 @@ public:
     // Gives back the inhibition and takes the icon away; the program is ending.
     void Closing();
 
-    // The status icon, or none where the desktop has no tray.
+    // The status icon, or none where the desktop has no tray; its menu, made either way.
     QSystemTrayIcon* Tray() const { return m_tray; }
     QMenu* TrayMenu() const { return m_menu; }
     // What the icon's tool tip says, and whether it shows an alert; kept whether or not there is a tray.
     QString ToolTip() const { return m_toolTip; }
+    // The same as given to the tray, where it may be read as markup.
+    QString TrayToolTip() const { return m_trayToolTip; }
     bool AlertShown() const { return m_alert; }
 
     // Looks at the list again at once (the inhibition, the tool tip and the icon).
@@ -57,6 +60,10 @@ private:
     void MakeTray();
     void OnResumed();
     void ToggleWindow();
+    // Whether a command from the tray may run now: as the window's own, not while it loads or a modal window is up.
+    bool CommandsAllowed() const;
+    // Enables the menu's commands as the window's state allows.
+    void FollowWindow();
 
     MainWindow& m_window;
     AppContext& m_ctx;
@@ -66,7 +73,11 @@ private:
     QTimer* m_refresh;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_menu = nullptr;
+    QAction* m_show = nullptr;
+    QAction* m_update = nullptr;
+    QAction* m_exit = nullptr;
     QString m_toolTip;
+    QString m_trayToolTip;
     bool m_alert = false;
     bool m_closing = false;
 };

@@ -34,6 +34,7 @@
 #include "ui/countrywindow.h"
 #include "ui/desktoppresence.h"
 #include "ui/optionswindow.h"
+#include "ui/panelaccessible.h"
 #include "core/monitor/alerts.h"
 #include "core/monitor/cycle.h"
 #include "platform/clipboard.h"
@@ -105,6 +106,10 @@ private:
 };
 
 const QString KeyMaximised = QStringLiteral("MAXIMISED");
+
+// What each status-bar panel is for, as a screen reader says it.
+const QString PanelRoles[5] = {QStringLiteral("Status"), QStringLiteral("Activity"), QStringLiteral("Total"),
+                               QStringLiteral("Clock"), QStringLiteral("Date")};
 
 } // namespace
 
@@ -187,6 +192,7 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
         m_panels[i]->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         // Status texts can carry a page's words; a label would otherwise guess them to be markup.
         m_panels[i]->setTextFormat(Qt::PlainText);
+        ReadPanelByItsText(m_panels[i], PanelRoles[i]);
         if (widths[i] > 0)
             m_panels[i]->setFixedWidth(widths[i]);
         if (i == 0) {
@@ -601,16 +607,13 @@ QString MainWindow::PanelText(int panel) const
 
 void MainWindow::ShowInPanel(int panel, const QString& text)
 {
-    // A screen reader reads a panel by its name: its text, or what the panel is for while it is empty. Each new
-    // name is announced to it as a change of the status bar.
-    static const QString roles[5] = {QStringLiteral("Status"), QStringLiteral("Activity"), QStringLiteral("Total"),
-                                     QStringLiteral("Clock"), QStringLiteral("Date")};
+    // A screen reader reads each panel by its text when asked. Only a new status message is announced; the others
+    // (the activity, the clock) change too often to be told each time.
     QLabel* label = m_panels[panel - 1];
+    if (label->text() == text)
+        return;
     label->setText(text);
-    label->setAccessibleDescription(roles[panel - 1]);
-    const QString name = text.isEmpty() ? roles[panel - 1] : text;
-    if (label->accessibleName() != name) {
-        label->setAccessibleName(name);
+    if (panel == 1) {
         QAccessibleEvent changed(label, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     }
@@ -749,8 +752,6 @@ void MainWindow::SetUpKeysAndNames()
         "Return opens the item's page, Space ticks the row for an alert, the Menu key shows the commands"));
     m_view->header()->setAccessibleName(QStringLiteral("Columns"));
     statusBar()->setAccessibleName(QStringLiteral("Status bar"));
-    for (int i = 0; i < 5; ++i)
-        ShowInPanel(i + 1, m_panels[i]->text());
     m_menu->setAccessibleName(QStringLiteral("Commands"));
     m_clipboard->setAccessibleName(QStringLiteral("Clipboard watcher"));
 

@@ -35,7 +35,8 @@ class RecordingInhibitor : public SleepInhibitor
 public:
     void Hold(const QString& reason) override
     {
-        if (holding)
+        // Asked again only for another reason, as the desktop's inhibitor does.
+        if (holding && reasons.last() == reason)
             return;
         holding = true;
         reasons.append(reason);

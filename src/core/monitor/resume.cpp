@@ -22,7 +22,8 @@ qint64 SleepThresholdMs(const AppContext& ctx)
 bool CatchUpAfterSleep(AppContext& ctx)
 {
     SharedState& st = ctx.state;
-    const QDateTime now = ctx.clock->Now();
+    // The real moment, not the local time: a change of the clocks for daylight saving is no sleep.
+    const QDateTime now = ctx.clock->UtcNow();
     const quint32 count = ctx.clock->TickCount();
     const QDateTime last = st.LastTickAt;
     const quint32 lastCount = st.LastTickCount;

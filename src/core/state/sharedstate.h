@@ -96,7 +96,7 @@ struct SharedState
     qint32 ClockOffset = 0;
     qint16 TimeZoneAdjust = 0;
     quint32 SyncTickCount = 0;
-    // When the last tick began, by the wall clock and by the tick counter, which stands still while the computer
+    // When the last tick began, by the real (UTC) time and by the tick counter, which stands still while the computer
     // sleeps; and whether the session said that it woke. Together they tell a tick that comes after a sleep.
     QDateTime LastTickAt;
     quint32 LastTickCount = 0;
