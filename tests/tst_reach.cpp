@@ -146,6 +146,7 @@ private slots:
     void unknownNumbersNamedOnce();
     void passWhileClockSyncWaits();
     void offlineFetchesNothing();
+    void networkBackDuringPass();
     void clockAndVersionPagesOverTls_data();
     void clockAndVersionPagesOverTls();
 
@@ -629,6 +630,34 @@ void TestReach::offlineFetchesNothing()
     QCOMPARE(h.Cell(110000000901, Col::Description), u"Tin drum"_s);
     QCOMPARE(h.ItemRequests(110000000901), 2);
     QVERIFY(h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
+}
+
+void TestReach::networkBackDuringPass()
+{
+    SiteHarness h;
+    const qint64 number = 110000001001;
+    h.AddAuction(number, 3600 * 3);
+    h.AddFetchedRow(number);
+    // A pass missed while the system reported no network (another machine's site is not tried meanwhile).
+    SetNetworkOnline(h.ctx(), false);
+    PointItemsAt(h, u"http://auction.invalid"_s);
+    UpdateAll(h.ctx());
+    QVERIFY(!h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
+
+    // The next pass reads the site on this machine; the network comes back while it runs. That pass is the one
+    // missed: no second one follows at the next tick.
+    PointItemsAt(h, h.site.baseUrl().toString());
+    h.site.setFault(auctionsite::FaultMode::Slow);
+    h.site.setDelayMs(400);
+    bool back = false;
+    QTimer::singleShot(100, h.window.get(), [&] {
+        SetNetworkOnline(h.ctx(), true);
+        back = true;
+    });
+    UpdateAll(h.ctx());
+    QVERIFY(back);
+    QVERIFY(h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
+    QVERIFY(h.ctx().state.UpdateTicks > 1);
 }
 
 void TestReach::clockAndVersionPagesOverTls_data()
