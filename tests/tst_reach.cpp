@@ -179,7 +179,8 @@ enum class Case {
     Proxy,
     ProxyTls,
     Hang,
-    Reset
+    Reset,
+    ErrorStatus
 };
 
 void TestReach::reachFailures_data()
@@ -199,8 +200,8 @@ void TestReach::reachFailures_data()
     QTest::newRow("not valid yet") << Case::NotYetValid
                                    << u"!Cannot reach 127.0.0.1: its certificate is not valid yet (check the "
                                       "computer's clock)"_s;
-    QTest::newRow("https to a plain site") << Case::TlsToPlain
-                                           << u"!Cannot reach 127.0.0.1: the secure connection fails"_s;
+    QTest::newRow("https to a plain site")
+        << Case::TlsToPlain << u"!Cannot reach 127.0.0.1: the secure connection fails"_s;
     QTest::newRow("https redirected to http")
         << Case::HttpsToHttp << u"!Cannot reach 127.0.0.1: it redirects to an address that is not encrypted"_s;
     QTest::newRow("reset") << Case::Reset << u"!Cannot reach 127.0.0.1: the connection is reset"_s;
@@ -211,6 +212,8 @@ void TestReach::reachFailures_data()
     QTest::newRow("proxy refuses https") << Case::ProxyTls
                                          << u"!Cannot reach auction.invalid: the proxy server cannot connect to it"_s;
     QTest::newRow("hangs") << Case::Hang << u"!Cannot reach 127.0.0.1: it does not answer in time"_s;
+    QTest::newRow("error status") << Case::ErrorStatus
+                                  << u"!Cannot reach 127.0.0.1: the site answers 500 Internal Server Error"_s;
 }
 
 void TestReach::reachFailures()
@@ -298,7 +301,10 @@ void TestReach::reachFailures()
         break;
     case Case::Hang:
     case Case::Reset:
-        h.site.setFault(which == Case::Hang ? auctionsite::FaultMode::Hang : auctionsite::FaultMode::Reset);
+    case Case::ErrorStatus:
+        h.site.setFault(which == Case::Hang    ? auctionsite::FaultMode::Hang
+                        : which == Case::Reset ? auctionsite::FaultMode::Reset
+                                               : auctionsite::FaultMode::Http500);
         PointItemsAt(h, h.site.baseUrl().toString());
         break;
     default:
@@ -323,8 +329,8 @@ void TestReach::reachFailures()
     }
     const QStringList in = LogLines(h, u"Cannot reach "_s + host + u':');
     QCOMPARE(in.size(), 1);
-    if (which == Case::SelfSigned || which == Case::OtherName || which == Case::Expired ||
-        which == Case::NotYetValid || which == Case::HttpToSelfSigned)
+    if (which == Case::SelfSigned || which == Case::OtherName || which == Case::Expired || which == Case::NotYetValid ||
+        which == Case::HttpToSelfSigned)
         QVERIFY2(in.first().contains(u"certificate"_s, Qt::CaseInsensitive) && in.first().contains(u'('),
                  qPrintable(in.first()));
     // The failure is the address's own host, and the detail says where the redirect went.
@@ -363,6 +369,7 @@ void TestReach::reachFailures()
         break;
     case Case::Hang:
     case Case::Reset:
+    case Case::ErrorStatus:
         h.site.clearFaults();
         break;
     default:
@@ -510,7 +517,8 @@ void TestReach::strayPages()
     // Pages that came are not a host out of reach.
     QVERIFY(LogLines(h, u"Cannot reach"_s).isEmpty());
     if (stray < rows)
-        QCOMPARE(h.Cell(110000000601 + rows - 1, Col::Description), u"Item "_s + QString::number(110000000601 + rows - 1));
+        QCOMPARE(h.Cell(110000000601 + rows - 1, Col::Description),
+                 u"Item "_s + QString::number(110000000601 + rows - 1));
 }
 
 void TestReach::unknownNumbersNamedOnce()

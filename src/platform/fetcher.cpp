@@ -445,6 +445,10 @@ bool PageFetcher::NoteReach(const Transfer& transfer, const QNetworkReply& reply
     } else if ((status == 502 || status == 504) && UsesProxy(reply.url())) {
         // Through a proxy these answers are the proxy's own: it could not get the page from the site.
         failure = ReachFailure::Proxy;
+    } else if (status >= 400 && status != 404) {
+        // The site is there but will not give the page (refused, overloaded, broken): a 404 is an answer about the
+        // page, and the caller reads it.
+        failure = ReachFailure::HttpStatus;
     } else if (status == 0 && error != QNetworkReply::NoError) {
         // A tunnel the proxy would not open (its CONNECT answered with an error status) comes as a plain network
         // error: through a proxy, a failure with no more precise name is the proxy's.
@@ -466,12 +470,17 @@ bool PageFetcher::NoteReach(const Transfer& transfer, const QNetworkReply& reply
         for (const QSslError& sslError : transfer.sslErrors)
             texts.append(sslError.errorString());
         reach.detail = texts.isEmpty() ? reply.errorString() : texts.join(QStringLiteral("; "));
+        if (failure == ReachFailure::HttpStatus)
+            reach.answer = (QString::number(status) + u' ' +
+                            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                               .trimmed();
         if (!reply.url().isEmpty() && HostOf(reply.url()) != key)
             reach.detail += QStringLiteral(" after a redirect to ") + HostOf(reply.url());
     }
     const auto known = m_reach.find(key);
-    if (known == m_reach.end() ? failure == ReachFailure::None
-                               : known->failure == failure && known->detail == reach.detail) {
+    if (known == m_reach.end()
+            ? failure == ReachFailure::None
+            : known->failure == failure && known->detail == reach.detail && known->answer == reach.answer) {
         // The same failure again: nothing new to tell, but a watcher learns that it was seen again.
         if (failure != ReachFailure::None)
             known->serial = ++m_reachSerial;

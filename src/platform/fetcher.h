@@ -28,6 +28,8 @@ enum class ReachFailure {
     // The TLS handshake failed without a certificate error (no common protocol or cipher, not TLS at all).
     SecureConnection,
     InsecureRedirect,
+    // The site answered with an error status other than "not found" (which is an answer about the page).
+    HttpStatus,
     NameNotFound,
     Refused,
     Reset,
@@ -45,6 +47,8 @@ struct HostReach
     // The network error's number and text, with every certificate error named for a refused certificate.
     int errorCode = 0;
     QString detail;
+    // For an error status, the status and its phrase ("503 Service Unavailable").
+    QString answer;
     // The page whose transfer said so.
     QString address;
     // The fetcher's ReachSerial() when this record last changed or a transfer failed again, so a watcher can tell

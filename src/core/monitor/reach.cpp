@@ -56,7 +56,8 @@ QString StandingText(AppContext& ctx)
     }
     if (!oldest)
         return QString();
-    return QStringLiteral("!Cannot reach ") + oldest->name + QStringLiteral(": ") + ReachFailureText(oldest->failure);
+    return QStringLiteral("!Cannot reach ") + oldest->name + QStringLiteral(": ") +
+           ReachFailureText(oldest->failure, oldest->answer);
 }
 
 // Puts the standing text up in place of the old one or of an empty status; another text shown meanwhile stays
@@ -82,7 +83,7 @@ QString Duration(qint64 secs)
 
 } // namespace
 
-QString ReachFailureText(ReachFailure failure)
+QString ReachFailureText(ReachFailure failure, const QString& answer)
 {
     switch (failure) {
     case ReachFailure::None:
@@ -97,6 +98,8 @@ QString ReachFailureText(ReachFailure failure)
         return QStringLiteral("its certificate is not valid yet (check the computer's clock)");
     case ReachFailure::SecureConnection:
         return QStringLiteral("the secure connection fails");
+    case ReachFailure::HttpStatus:
+        return QStringLiteral("the site answers ") + answer;
     case ReachFailure::InsecureRedirect:
         return QStringLiteral("it redirects to an address that is not encrypted");
     case ReachFailure::NameNotFound:
@@ -147,30 +150,32 @@ void ReviewReach(AppContext& ctx)
             }
             if (known != reach.outages.end()) {
                 known->lastFailure = now;
-                if (known->failure == host.failure)
+                if (known->failure == host.failure && known->answer == host.answer)
                     continue;
             }
-            QString description =
-                QStringLiteral("Cannot reach ") + where + QStringLiteral(": ") + ReachFailureText(host.failure);
+            QString description = QStringLiteral("Cannot reach ") + where + QStringLiteral(": ") +
+                                  ReachFailureText(host.failure, host.answer);
             if (!host.detail.isEmpty())
                 description += QStringLiteral(" (") + host.detail + u')';
             LogError(ctx, host.errorCode, description, ModuleFetcher, host.address);
             qCWarning(lcMonitor).noquote() << description;
-            if (known == reach.outages.end())
-                reach.outages.insert(it.key(), {host.name, host.port, host.failure, now, now, false});
-            else
-                known->failure = host.failure; // another reason for the same outage: it still counts from its start
+            if (known == reach.outages.end()) {
+                reach.outages.insert(it.key(), {host.name, host.port, host.failure, host.answer, now, now, false});
+            } else {
+                // Another reason for the same outage: it still counts from its start.
+                known->failure = host.failure;
+                known->answer = host.answer;
+            }
         }
     }
     for (auto it = reach.outages.begin(); it != reach.outages.end(); ++it) {
-        if (it->notified || it->since.secsTo(it->lastFailure) <= OutageNotifiedAfterSecs ||
-            !IsItemHost(ctx, it.key()))
+        if (it->notified || it->since.secsTo(it->lastFailure) <= OutageNotifiedAfterSecs || !IsItemHost(ctx, it.key()))
             continue;
         it->notified = true;
         if (ctx.notifier)
             ctx.notifier->ProgramNotice(QStringLiteral("Cannot reach ") + it->name,
                                         QStringLiteral("Talvon cannot reach ") + it->name + QStringLiteral(": ") +
-                                            ReachFailureText(it->failure) + QStringLiteral(" (since ") +
+                                            ReachFailureText(it->failure, it->answer) + QStringLiteral(" (since ") +
                                             Duration(it->since.secsTo(now)) +
                                             QStringLiteral("). The rows keep their last values until it is reached "
                                                            "again."));

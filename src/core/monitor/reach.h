@@ -7,8 +7,8 @@
 
 struct AppContext;
 
-// How a reason reads after "Cannot reach <host>: ".
-QString ReachFailureText(ReachFailure failure);
+// How a reason reads after "Cannot reach <host>: "; `answer` is the error status of a site that gave one.
+QString ReachFailureText(ReachFailure failure, const QString& answer = QString());
 
 // Turns what the fetcher learnt of its hosts into what the user is told: an error log entry when a host's failure
 // starts and one when it is reached again; while an item-page host is out of reach, a status text that stands

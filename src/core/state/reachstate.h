@@ -19,6 +19,8 @@ struct ReachState
         QString name;
         int port = 0;
         ReachFailure failure = ReachFailure::None;
+        // The error status, for a site that answers with one.
+        QString answer;
         QDateTime since;
         // The latest failed transfer: only a failure seen over a minute after the first tells the outage on the
         // desktop, not the time that passed with nothing tried (a sleep, a quiet spell).
