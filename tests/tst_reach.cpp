@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/commands/optionssave.h"
 #include "core/monitor/clocksync.h"
 #include "core/monitor/cycle.h"
 #include "core/monitor/itemupdate.h"
@@ -138,11 +139,14 @@ private slots:
     void reachFailures_data();
     void reachFailures();
     void deadSiteToldOnce();
+    void missedPassRunsWhenReached();
+    void countryChangeDropsOtherSite();
     void strayPages_data();
     void strayPages();
     void unknownNumbersNamedOnce();
     void passWhileClockSyncWaits();
     void offlineFetchesNothing();
+    void networkBackDuringPass();
     void clockAndVersionPagesOverTls_data();
     void clockAndVersionPagesOverTls();
 
@@ -162,16 +166,21 @@ void TestReach::initTestCase()
 enum class Case {
     Trusted,
     HttpToHttps,
+    HttpToSelfSigned,
+    HttpBackRedirecting,
     SelfSigned,
     OtherName,
     Expired,
+    NotYetValid,
+    TlsToPlain,
     HttpsToHttp,
     Refused,
     NoSuchName,
     Proxy,
     ProxyTls,
     Hang,
-    Reset
+    Reset,
+    ErrorStatus
 };
 
 void TestReach::reachFailures_data()
@@ -180,10 +189,19 @@ void TestReach::reachFailures_data()
     QTest::addColumn<QString>("status");
     QTest::newRow("trusted TLS") << Case::Trusted << QString();
     QTest::newRow("http redirected to https") << Case::HttpToHttps << QString();
+    QTest::newRow("http redirected to a self-signed https")
+        << Case::HttpToSelfSigned << u"!Cannot reach 127.0.0.1: its certificate is not trusted"_s;
+    QTest::newRow("http back, redirecting to https")
+        << Case::HttpBackRedirecting << u"!Cannot reach 127.0.0.1: the connection is refused"_s;
     QTest::newRow("self-signed") << Case::SelfSigned << u"!Cannot reach 127.0.0.1: its certificate is not trusted"_s;
     QTest::newRow("another name") << Case::OtherName
                                   << u"!Cannot reach 127.0.0.1: its certificate is for another name"_s;
     QTest::newRow("expired") << Case::Expired << u"!Cannot reach 127.0.0.1: its certificate has expired"_s;
+    QTest::newRow("not valid yet") << Case::NotYetValid
+                                   << u"!Cannot reach 127.0.0.1: its certificate is not valid yet (check the "
+                                      "computer's clock)"_s;
+    QTest::newRow("https to a plain site")
+        << Case::TlsToPlain << u"!Cannot reach 127.0.0.1: the secure connection fails"_s;
     QTest::newRow("https redirected to http")
         << Case::HttpsToHttp << u"!Cannot reach 127.0.0.1: it redirects to an address that is not encrypted"_s;
     QTest::newRow("reset") << Case::Reset << u"!Cannot reach 127.0.0.1: the connection is reset"_s;
@@ -194,6 +212,8 @@ void TestReach::reachFailures_data()
     QTest::newRow("proxy refuses https") << Case::ProxyTls
                                          << u"!Cannot reach auction.invalid: the proxy server cannot connect to it"_s;
     QTest::newRow("hangs") << Case::Hang << u"!Cannot reach 127.0.0.1: it does not answer in time"_s;
+    QTest::newRow("error status") << Case::ErrorStatus
+                                  << u"!Cannot reach 127.0.0.1: the site answers 500 Internal Server Error"_s;
 }
 
 void TestReach::reachFailures()
@@ -223,11 +243,16 @@ void TestReach::reachFailures()
     switch (which) {
     case Case::Trusted:
     case Case::HttpToHttps:
+    case Case::HttpBackRedirecting:
     case Case::HttpsToHttp:
         serve(*secure, TestCertificates::Kind::Signed, u"IP:127.0.0.1"_s);
         break;
     case Case::SelfSigned:
+    case Case::HttpToSelfSigned:
         serve(*secure, TestCertificates::Kind::SelfSigned, u"IP:127.0.0.1"_s);
+        break;
+    case Case::NotYetValid:
+        serve(*secure, TestCertificates::Kind::NotYetValid, u"IP:127.0.0.1"_s);
         break;
     case Case::OtherName:
         serve(*secure, TestCertificates::Kind::Signed, u"DNS:other.example"_s);
@@ -242,15 +267,22 @@ void TestReach::reachFailures()
         return;
     switch (which) {
     case Case::HttpToHttps:
+    case Case::HttpToSelfSigned:
         QVERIFY(plain.listen(0));
         plain.setRedirectTo(secure->baseUrl());
         PointItemsAt(h, plain.baseUrl().toString());
+        break;
+    case Case::TlsToPlain:
+        // A server that answers in plain HTTP whatever it is sent: no TLS handshake can succeed.
+        proxy = std::make_unique<TinyProxy>(h.site.port());
+        PointItemsAt(h, u"https://127.0.0.1:"_s + QString::number(proxy->Port()));
         break;
     case Case::HttpsToHttp:
         secure->setRedirectTo(h.site.baseUrl());
         PointItemsAt(h, secure->baseUrl().toString());
         break;
     case Case::Refused:
+    case Case::HttpBackRedirecting:
         port = FreePort();
         PointItemsAt(h, u"http://127.0.0.1:"_s + QString::number(port));
         break;
@@ -269,7 +301,10 @@ void TestReach::reachFailures()
         break;
     case Case::Hang:
     case Case::Reset:
-        h.site.setFault(which == Case::Hang ? auctionsite::FaultMode::Hang : auctionsite::FaultMode::Reset);
+    case Case::ErrorStatus:
+        h.site.setFault(which == Case::Hang    ? auctionsite::FaultMode::Hang
+                        : which == Case::Reset ? auctionsite::FaultMode::Reset
+                                               : auctionsite::FaultMode::Http500);
         PointItemsAt(h, h.site.baseUrl().toString());
         break;
     default:
@@ -294,18 +329,26 @@ void TestReach::reachFailures()
     }
     const QStringList in = LogLines(h, u"Cannot reach "_s + host + u':');
     QCOMPARE(in.size(), 1);
-    if (which == Case::SelfSigned || which == Case::OtherName || which == Case::Expired)
+    if (which == Case::SelfSigned || which == Case::OtherName || which == Case::Expired || which == Case::NotYetValid ||
+        which == Case::HttpToSelfSigned)
         QVERIFY2(in.first().contains(u"certificate"_s, Qt::CaseInsensitive) && in.first().contains(u'('),
                  qPrintable(in.first()));
-    if (which == Case::NoSuchName || which == Case::ProxyTls)
-        return; // a name that does not exist is never reached, and the proxy passes on no tunnel
+    // The failure is the address's own host, and the detail says where the redirect went.
+    if (which == Case::HttpToSelfSigned)
+        QVERIFY2(in.first().contains(u':' + QString::number(plain.port()) + u':') &&
+                     in.first().contains(u"https://127.0.0.1:"_s + QString::number(secure->port())),
+                 qPrintable(in.first()));
+    if (which == Case::NoSuchName || which == Case::ProxyTls || which == Case::TlsToPlain)
+        return; // a name that does not exist is never reached, the proxy passes on no tunnel, a plain site stays so
 
     // The site comes back as it should be, at the same address.
     const quint16 securePort = secure->port();
     switch (which) {
     case Case::SelfSigned:
+    case Case::HttpToSelfSigned:
     case Case::OtherName:
     case Case::Expired:
+    case Case::NotYetValid:
         secure = std::make_unique<auctionsite::AuctionSite>();
         serve(*secure, TestCertificates::Kind::Signed, u"IP:127.0.0.1"_s, securePort);
         break;
@@ -317,11 +360,16 @@ void TestReach::reachFailures()
         plain.setAuctions(h.site.auctions());
         QVERIFY(plain.listen(port));
         break;
+    case Case::HttpBackRedirecting:
+        plain.setRedirectTo(secure->baseUrl());
+        QVERIFY(plain.listen(port));
+        break;
     case Case::Proxy:
         proxy->failing = false;
         break;
     case Case::Hang:
     case Case::Reset:
+    case Case::ErrorStatus:
         h.site.clearFaults();
         break;
     default:
@@ -371,16 +419,81 @@ void TestReach::deadSiteToldOnce()
     QCOMPARE(notifier.summaries, QStringList{u"Cannot reach 127.0.0.1"_s});
 }
 
+void TestReach::missedPassRunsWhenReached()
+{
+    SiteHarness h;
+    RecordingNotifier notifier;
+    h.ctx().notifier = &notifier;
+    const qint64 number = 110000001201;
+    h.AddAuction(number, 3600 * 8, 2, false, u"Oak chest"_s);
+    h.AddFetchedRow(number);
+    // As just after a wake: the system says it is online, but the site cannot be reached yet.
+    const quint16 port = FreePort();
+    PointItemsAt(h, u"http://127.0.0.1:"_s + QString::number(port));
+    h.panels.clear();
+    UpdateAll(h.ctx());
+    QCOMPARE(h.ctx().shell->PanelText(1), u"!Cannot reach 127.0.0.1: the connection is refused"_s);
+    QVERIFY(h.ctx().state.UpdateTicks > 1);
+
+    // Hours go by with nothing tried: no desktop notice of an outage that no failure since has confirmed.
+    h.Advance(3 * 3600);
+    ReviewReach(h.ctx());
+    QVERIFY(notifier.summaries.isEmpty());
+    // A failure then does confirm it, once.
+    UpdateAll(h.ctx());
+    UpdateAll(h.ctx());
+    QCOMPARE(notifier.summaries, QStringList{u"Cannot reach 127.0.0.1"_s});
+
+    // The site is back: the first page read from it brings the missed pass to the next tick.
+    auctionsite::AuctionSite back;
+    back.setNow([&h] { return h.siteNow; });
+    back.setAuctions(h.site.auctions());
+    QVERIFY(back.listen(port));
+    h.AddAuction(110000001202, 3600 * 8);
+    back.setAuctions(h.site.auctions());
+    h.AddFetchedRow(110000001202);
+    QCOMPARE(LogLines(h, u"Reached 127.0.0.1:"_s).size(), 1);
+    QVERIFY(h.ctx().state.UpdateTicks <= 1);
+    TickOn(h);
+    QVERIFY2(h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s), qPrintable(h.ctx().shell->PanelText(1)));
+    QCOMPARE(back.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item="_s + QString::number(number)), 1);
+}
+
+void TestReach::countryChangeDropsOtherSite()
+{
+    SiteHarness h;
+    const qint64 number = 110000001301;
+    h.AddAuction(number, 3600 * 8);
+    h.settings.Write(AppTavo, SectionHosts, u"ITEM_UK"_s, h.site.baseUrl().toString());
+    PointItemsAt(h, u"http://127.0.0.1:"_s + QString::number(FreePort()));
+    UpdateItem(h.ctx(), number);
+    TickOn(h);
+    QVERIFY(h.ctx().shell->PanelText(1).startsWith(u"!Cannot reach"_s));
+
+    // The other site is not fetched any more: its outage no longer stands, and does not come back.
+    ChangeCountry(h.ctx(), u"UK"_s);
+    QVERIFY2(!h.ctx().shell->PanelText(1).contains(u"Cannot reach"_s), qPrintable(h.ctx().shell->PanelText(1)));
+    for (int tick = 0; tick < 3; ++tick) {
+        TickOn(h);
+        QVERIFY2(!h.ctx().shell->PanelText(1).contains(u"Cannot reach"_s), qPrintable(h.ctx().shell->PanelText(1)));
+    }
+}
+
 void TestReach::strayPages_data()
 {
+    QTest::addColumn<int>("rows");
     QTest::addColumn<int>("stray");
     QTest::addColumn<int>("notices");
-    QTest::newRow("six rows without the marker") << 6 << 1;
-    QTest::newRow("one among readable pages") << 1 << 0;
+    QTest::newRow("six rows without the marker") << 6 << 6 << 1;
+    QTest::newRow("one among readable pages") << 6 << 1 << 0;
+    QTest::newRow("a three-row list") << 3 << 3 << 1;
+    QTest::newRow("a one-row list") << 1 << 1 << 1;
+    QTest::newRow("one row of three") << 3 << 1 << 0;
 }
 
 void TestReach::strayPages()
 {
+    QFETCH(int, rows);
     QFETCH(int, stray);
     QFETCH(int, notices);
     SiteHarness h;
@@ -388,22 +501,24 @@ void TestReach::strayPages()
     h.ctx().notifier = &notifier;
     auctionsite::ItemPageOptions consent;
     consent.withoutItemMarker = true;
-    for (qint64 n = 110000000601; n < 110000000607; ++n) {
+    for (qint64 n = 110000000601; n < 110000000601 + rows; ++n) {
         h.AddAuction(n, 3600 * 3);
         if (n - 110000000601 < stray)
             h.site.setItemPageOptions(n, consent);
         UpdateItem(h.ctx(), n);
     }
-    TickOn(h);
-    TickOn(h);
+    // The rows that could not be read stay awaiting and are fetched again at each tick.
+    for (int tick = 0; tick < 5; ++tick)
+        TickOn(h);
     const QString text = u"Talvon|The item pages can no longer be read: the site may have changed its layout. The rows "
                          "keep their last values."_s;
     QCOMPARE(h.prompts.Asked().count(text), notices);
     QCOMPARE(notifier.summaries.count(u"Item pages can no longer be read"_s), notices);
     // Pages that came are not a host out of reach.
     QVERIFY(LogLines(h, u"Cannot reach"_s).isEmpty());
-    if (stray == 1)
-        QCOMPARE(h.Cell(110000000606, Col::Description), u"Item 110000000606"_s);
+    if (stray < rows)
+        QCOMPARE(h.Cell(110000000601 + rows - 1, Col::Description),
+                 u"Item "_s + QString::number(110000000601 + rows - 1));
 }
 
 void TestReach::unknownNumbersNamedOnce()
@@ -445,6 +560,12 @@ void TestReach::unknownNumbersNamedOnce()
                              [](const QString& asked) { return asked.contains(u"not on the site"_s); });
     };
     QCOMPARE(named(), 1);
+
+    // One found unknown by an update pass stays named after the pass ends.
+    AppendAwaitingRow(h.ctx(), 398765432104);
+    UpdateAll(h.ctx());
+    QCOMPARE(h.ctx().shell->PanelText(1), u"Item 398765432104 is not on the site: removed"_s);
+    QCOMPARE(named(), 1);
 }
 
 void TestReach::passWhileClockSyncWaits()
@@ -471,12 +592,17 @@ void TestReach::passWhileClockSyncWaits()
     SyncClock(h.ctx());
     QVERIFY(passed);
     QTRY_COMPARE_WITH_TIMEOUT(h.ctx().fetcher->StillExecuting(), false, 5000);
-    QTest::qWait(200);
-    for (qint64 n = 110000000801; n <= 110000000806; ++n)
-        QVERIFY2(h.ItemRequests(n) <= 1, qPrintable(QString::number(n)));
+    QVERIFY(!h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
+    // The pass that could fetch nothing runs at the next tick, each page once.
+    h.site.setDelayMs(0);
+    TickOn(h);
+    QTRY_VERIFY_WITH_TIMEOUT(h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s), 5000);
+    for (qint64 n = 110000000801; n <= 110000000806; ++n) {
+        QVERIFY2(h.ItemRequests(n) == 1, qPrintable(QString::number(n)));
+        QCOMPARE(h.Cell(n, Col::Description), u"Item "_s + QString::number(n));
+    }
     QCOMPARE(h.ctx().state.FetchAttempts, attempts);
     QVERIFY(!h.window->Timer2()->isActive());
-    QVERIFY(!h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
     for (const QString& message : log.Of("talvon.net", QtDebugMsg))
         QVERIFY2(!message.contains(u"cancelled"_s), qPrintable(message));
     QLoggingCategory::setFilterRules(QString());
@@ -512,6 +638,34 @@ void TestReach::offlineFetchesNothing()
     QCOMPARE(h.Cell(110000000901, Col::Description), u"Tin drum"_s);
     QCOMPARE(h.ItemRequests(110000000901), 2);
     QVERIFY(h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
+}
+
+void TestReach::networkBackDuringPass()
+{
+    SiteHarness h;
+    const qint64 number = 110000001001;
+    h.AddAuction(number, 3600 * 3);
+    h.AddFetchedRow(number);
+    // A pass missed while the system reported no network (another machine's site is not tried meanwhile).
+    SetNetworkOnline(h.ctx(), false);
+    PointItemsAt(h, u"http://auction.invalid"_s);
+    UpdateAll(h.ctx());
+    QVERIFY(!h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
+
+    // The next pass reads the site on this machine; the network comes back while it runs. That pass is the one
+    // missed: no second one follows at the next tick.
+    PointItemsAt(h, h.site.baseUrl().toString());
+    h.site.setFault(auctionsite::FaultMode::Slow);
+    h.site.setDelayMs(400);
+    bool back = false;
+    QTimer::singleShot(100, h.window.get(), [&] {
+        SetNetworkOnline(h.ctx(), true);
+        back = true;
+    });
+    UpdateAll(h.ctx());
+    QVERIFY(back);
+    QVERIFY(h.ctx().shell->PanelText(1).startsWith(u"Lasted updated"_s));
+    QVERIFY(h.ctx().state.UpdateTicks > 1);
 }
 
 void TestReach::clockAndVersionPagesOverTls_data()

@@ -88,17 +88,23 @@ QString HostOf(const QUrl& url)
 // one that has run out, then one for another name.
 ReachFailure CertificateFailure(const QList<QSslError>& errors)
 {
+    // No certificate error: the handshake itself failed.
+    if (errors.isEmpty())
+        return ReachFailure::SecureConnection;
     bool expired = false;
+    bool notYetValid = false;
     bool otherName = false;
-    bool untrusted = errors.isEmpty();
+    bool untrusted = false;
     for (const QSslError& error : errors) {
         switch (error.error()) {
         case QSslError::HostNameMismatch:
             otherName = true;
             break;
         case QSslError::CertificateExpired:
-        case QSslError::CertificateNotYetValid:
             expired = true;
+            break;
+        case QSslError::CertificateNotYetValid:
+            notYetValid = true;
             break;
         default:
             untrusted = true;
@@ -109,6 +115,8 @@ ReachFailure CertificateFailure(const QList<QSslError>& errors)
         return ReachFailure::CertificateUntrusted;
     if (expired)
         return ReachFailure::CertificateExpired;
+    if (notYetValid)
+        return ReachFailure::CertificateNotYetValid;
     return otherName ? ReachFailure::CertificateOtherName : ReachFailure::CertificateUntrusted;
 }
 
@@ -437,14 +445,19 @@ bool PageFetcher::NoteReach(const Transfer& transfer, const QNetworkReply& reply
     } else if ((status == 502 || status == 504) && UsesProxy(reply.url())) {
         // Through a proxy these answers are the proxy's own: it could not get the page from the site.
         failure = ReachFailure::Proxy;
+    } else if (status >= 400 && status != 404) {
+        // The site is there but will not give the page (refused, overloaded, broken): a 404 is an answer about the
+        // page, and the caller reads it.
+        failure = ReachFailure::HttpStatus;
     } else if (status == 0 && error != QNetworkReply::NoError) {
         // A tunnel the proxy would not open (its CONNECT answered with an error status) comes as a plain network
         // error: through a proxy, a failure with no more precise name is the proxy's.
         failure =
             UsesProxy(reply.url().isEmpty() ? transfer.url : reply.url()) ? ReachFailure::Proxy : ReachFailure::Other;
     }
-    // A redirect followed ends at another host; the answer, or its failure, is that host's.
-    const QUrl url = failure == ReachFailure::InsecureRedirect || reply.url().isEmpty() ? transfer.url : reply.url();
+    // The outcome is the host's that was asked for, wherever a redirect took the transfer: that is the host the
+    // user set and the one whose outage a later success clears. Where the redirect went is told in the detail.
+    const QUrl& url = transfer.url;
     const QString key = HostOf(url);
     HostReach reach;
     reach.name = url.host();
@@ -457,13 +470,24 @@ bool PageFetcher::NoteReach(const Transfer& transfer, const QNetworkReply& reply
         for (const QSslError& sslError : transfer.sslErrors)
             texts.append(sslError.errorString());
         reach.detail = texts.isEmpty() ? reply.errorString() : texts.join(QStringLiteral("; "));
+        if (failure == ReachFailure::HttpStatus)
+            reach.answer = (QString::number(status) + u' ' +
+                            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                               .trimmed();
+        if (!reply.url().isEmpty() && HostOf(reply.url()) != key)
+            reach.detail += QStringLiteral(" after a redirect to ") + HostOf(reply.url());
     }
-    const auto known = m_reach.constFind(key);
-    if (known == m_reach.cend() ? failure == ReachFailure::None
-                                : known->failure == failure && known->detail == reach.detail)
+    const auto known = m_reach.find(key);
+    if (known == m_reach.end()
+            ? failure == ReachFailure::None
+            : known->failure == failure && known->detail == reach.detail && known->answer == reach.answer) {
+        // The same failure again: nothing new to tell, but a watcher learns that it was seen again.
+        if (failure != ReachFailure::None)
+            known->serial = ++m_reachSerial;
         return false;
+    }
+    reach.serial = ++m_reachSerial;
     m_reach.insert(key, reach);
-    ++m_reachSerial;
     return failure != ReachFailure::None;
 }
 

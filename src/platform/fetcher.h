@@ -24,7 +24,12 @@ enum class ReachFailure {
     CertificateUntrusted,
     CertificateOtherName,
     CertificateExpired,
+    CertificateNotYetValid,
+    // The TLS handshake failed without a certificate error (no common protocol or cipher, not TLS at all).
+    SecureConnection,
     InsecureRedirect,
+    // The site answered with an error status other than "not found" (which is an answer about the page).
+    HttpStatus,
     NameNotFound,
     Refused,
     Reset,
@@ -42,8 +47,13 @@ struct HostReach
     // The network error's number and text, with every certificate error named for a refused certificate.
     int errorCode = 0;
     QString detail;
+    // For an error status, the status and its phrase ("503 Service Unavailable").
+    QString answer;
     // The page whose transfer said so.
     QString address;
+    // The fetcher's ReachSerial() when this record last changed or a transfer failed again, so a watcher can tell
+    // which hosts to look at and that a failure was seen again.
+    quint64 serial = 0;
 };
 
 // The one web page fetcher. FetchPage waits in a nested event loop, so ticks, clipboard notices and menu
@@ -91,8 +101,10 @@ public:
     bool NetworkAvailable() const { return m_networkAvailable; }
 
     // Each host by "scheme://name:port", as its last finished transfer left it; a host reached again reads None.
+    // A transfer counts for the host of the address asked for, wherever a redirect took it.
     const QHash<QString, HostReach>& Reach() const { return m_reach; }
-    // Grows by one at each change of Reach(), so a watcher can tell whether to look again.
+    // Grows by one at each change of Reach() and at each failed transfer, so a watcher can tell whether to look
+    // again.
     quint64 ReachSerial() const { return m_reachSerial; }
     // The key of the address's host in Reach().
     static QString HostKey(const QUrl& url);

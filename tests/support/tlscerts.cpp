@@ -76,6 +76,8 @@ std::optional<TestCertificates::Files> TestCertificates::Make(const QString& nam
                           files.certificate};
     if (kind == Kind::Expired)
         arguments += {u"-startdate"_s, u"20200101000000Z"_s, u"-enddate"_s, u"20200201000000Z"_s};
+    else if (kind == Kind::NotYetValid)
+        arguments += {u"-startdate"_s, u"20990101000000Z"_s, u"-enddate"_s, u"20990201000000Z"_s};
     else
         arguments += {u"-days"_s, u"2"_s};
     if (!Run(arguments))

@@ -17,7 +17,7 @@ public:
         QString certificate;
         QString key;
     };
-    enum class Kind { Signed, SelfSigned, Expired };
+    enum class Kind { Signed, SelfSigned, Expired, NotYetValid };
 
     // Makes the authority in the folder; Ok() tells whether that worked and Error() why not.
     explicit TestCertificates(const QString& folder);

@@ -3,6 +3,7 @@
 
 #include "core/monitor/clocksync.h"
 #include "core/monitor/cycle.h"
+#include "core/monitor/reach.h"
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/storage/optionsrules.h"
@@ -18,6 +19,8 @@ void ChangeCountry(AppContext& ctx, const QString& country)
     st.Country = country;
     // Pages read ahead from the other site are of no use now.
     ctx.fetcher->CancelReadAhead();
+    // The other site is not fetched any more, so its outage would stand for the whole run.
+    ForgetOtherSite(ctx);
     // The amounts shown follow the site, before the pass fetches anything.
     RefreshAmounts(ctx);
     SyncClock(ctx);

@@ -213,6 +213,9 @@ void UpdateAll(AppContext& ctx)
     const HistoryPass history(ctx);
     const qint64 askedBefore = ctx.reach.pagesAsked;
     const qint64 readBefore = ctx.reach.pagesRead;
+    const qint64 refusedBefore = ctx.reach.pagesRefused;
+    // This pass is the one that was missed.
+    ctx.reach.passMissed = false;
     st.Busy = true;
     st.UpdatingAll = true;
     SetStatus(ctx, QStringLiteral("Updating list from internet..."));
@@ -256,13 +259,24 @@ void UpdateAll(AppContext& ctx)
         if (!st.DialogOpen && !st.Closing)
             ctx.shell->SetPanelText(2, QString());
     }
-    // A pass that asked the site for pages and could read none updated nothing: the reason stands instead.
-    const bool readNothing = ctx.reach.pagesAsked > askedBefore && ctx.reach.pagesRead == readBefore;
-    ctx.reach.passMissed = ctx.reach.offline && readNothing;
+    // A pass that asked the site for pages and could read none updated nothing: the reason stands instead, and
+    // the pass is due again. One whose every page waited for another transfer runs at the next tick; one the site
+    // or the network failed runs when an item host answers again or the network is back, whatever the system
+    // said of the network meanwhile (just after a wake it says "online" before it is).
+    const qint64 asked = ctx.reach.pagesAsked - askedBefore;
+    const bool readNothing = asked > 0 && ctx.reach.pagesRead == readBefore;
+    if (readNothing && ctx.reach.pagesRefused - refusedBefore == asked)
+        st.UpdateTicks = std::min(st.UpdateTicks, 1);
+    else
+        ctx.reach.passMissed = readNothing;
     if (readNothing)
         SetStatus(ctx, QString());
     else
         SetStatus(ctx, QStringLiteral("Lasted updated ") + FormatGeneralDate(ctx.clock->Now()));
+    // A single number the site did not know is named in the status line, where the end of the pass would hide
+    // it; several are listed in a notice.
+    if (ctx.reach.removed.size() == 1)
+        SetStatus(ctx, RemovedItemText(ctx.reach.removed.first()));
     NameRemovedItems(ctx);
     if (!st.Closing)
         ctx.shell->SetPanelText(2, QString());

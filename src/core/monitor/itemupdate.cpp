@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
@@ -67,8 +69,10 @@ bool RowDiffers(AppContext& ctx, int row, const ItemPage& page)
 }
 
 // Counts the rows whose pages arrived but could not be read as item pages (no item-page marker, or no readable
-// title on one): when such pages come from the fifth row in a run, the site has most likely changed, and the user
-// is told once. A readable item page ends the run; a page that did not arrive neither counts nor ends it.
+// title on one): when a run has had five such pages from five rows (or from every row of a shorter list), the
+// site has most likely changed, and the user is told once. One row's error page fetched again and again is not a
+// changed site while the list has others. A readable item page ends the run; a page that did not arrive neither
+// counts nor ends it.
 void NoteItemPage(AppContext& ctx, double number, bool readable)
 {
     SharedState& st = ctx.state;
@@ -76,11 +80,14 @@ void NoteItemPage(AppContext& ctx, double number, bool readable)
         st.UnreadablePages = 0;
         st.SiteChangeReported = false;
         ctx.reach.strayRows.clear();
+        ctx.reach.strayPages = 0;
         return;
     }
     ctx.reach.strayRows.insert(number);
+    ++ctx.reach.strayPages;
     st.UnreadablePages = static_cast<int>(ctx.reach.strayRows.size());
-    if (st.UnreadablePages < UnreadablePagesToReport || st.SiteChangeReported)
+    const int rowsWanted = std::clamp(ctx.list->RowCount(), 1, UnreadablePagesToReport);
+    if (st.UnreadablePages < rowsWanted || ctx.reach.strayPages < UnreadablePagesToReport || st.SiteChangeReported)
         return;
     st.SiteChangeReported = true;
     qCWarning(lcMonitor) << st.UnreadablePages << "rows in a row whose pages are not readable item pages";
@@ -257,6 +264,8 @@ bool UpdateItem(AppContext& ctx, double number, ReadAhead* ahead, ItemFetch fetc
     if (!page.communityItem) {
         ++ctx.reach.pagesAsked;
         // Another transfer held the fetcher, or the system has no network: nothing was tried, nothing failed.
+        if (fetched == PageFetcher::Result::Busy)
+            ++ctx.reach.pagesRefused;
         if (fetched == PageFetcher::Result::Busy || fetched == PageFetcher::Result::Offline)
             return Finish(ctx, false);
         // A page arrived that is not an item page: the site may have changed. One that did not arrive is the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/pages/pagereader.h"
 #include "core/state/context.h"
 #include "core/state/services.h"
 #include "core/state/shell.h"
@@ -22,13 +23,24 @@ constexpr qint64 OutageNotifiedAfterSecs = 60;
 
 const QString ModuleFetcher = QStringLiteral("Page fetcher");
 
+QString ItemHostKey(AppContext& ctx, Site site)
+{
+    return PageFetcher::HostKey(QUrl(HostBase(ctx, site == Site::UK ? Host::ItemUk : Host::ItemUs)));
+}
+
+// Only the present country's site is the watch's: the other one is not fetched, so nothing would clear it.
 bool IsItemHost(AppContext& ctx, const QString& key)
 {
-    for (const Host host : {Host::ItemUs, Host::ItemUk}) {
-        if (PageFetcher::HostKey(QUrl(HostBase(ctx, host))) == key)
-            return true;
-    }
-    return false;
+    return ItemHostKey(ctx, SiteFor(ctx.state.Country)) == key;
+}
+
+// The pass that read nothing runs at the next tick, not after the whole interval.
+void BringMissedPassForward(AppContext& ctx)
+{
+    if (!ctx.reach.passMissed || ctx.state.UpdatingAll)
+        return;
+    ctx.state.UpdateTicks = std::min(ctx.state.UpdateTicks, 1);
+    ctx.reach.passMissed = false;
 }
 
 QString StandingText(AppContext& ctx)
@@ -44,7 +56,8 @@ QString StandingText(AppContext& ctx)
     }
     if (!oldest)
         return QString();
-    return QStringLiteral("!Cannot reach ") + oldest->name + QStringLiteral(": ") + ReachFailureText(oldest->failure);
+    return QStringLiteral("!Cannot reach ") + oldest->name + QStringLiteral(": ") +
+           ReachFailureText(oldest->failure, oldest->answer);
 }
 
 // Puts the standing text up in place of the old one or of an empty status; another text shown meanwhile stays
@@ -70,7 +83,7 @@ QString Duration(qint64 secs)
 
 } // namespace
 
-QString ReachFailureText(ReachFailure failure)
+QString ReachFailureText(ReachFailure failure, const QString& answer)
 {
     switch (failure) {
     case ReachFailure::None:
@@ -81,6 +94,12 @@ QString ReachFailureText(ReachFailure failure)
         return QStringLiteral("its certificate is for another name");
     case ReachFailure::CertificateExpired:
         return QStringLiteral("its certificate has expired");
+    case ReachFailure::CertificateNotYetValid:
+        return QStringLiteral("its certificate is not valid yet (check the computer's clock)");
+    case ReachFailure::SecureConnection:
+        return QStringLiteral("the secure connection fails");
+    case ReachFailure::HttpStatus:
+        return QStringLiteral("the site answers ") + answer;
     case ReachFailure::InsecureRedirect:
         return QStringLiteral("it redirects to an address that is not encrypted");
     case ReachFailure::NameNotFound:
@@ -106,10 +125,14 @@ void ReviewReach(AppContext& ctx)
     ReachState& reach = ctx.reach;
     const QDateTime now = ctx.clock->Now();
     if (ctx.fetcher->ReachSerial() != reach.seenSerial) {
+        const quint64 seen = reach.seenSerial;
         reach.seenSerial = ctx.fetcher->ReachSerial();
         const QHash<QString, HostReach>& hosts = ctx.fetcher->Reach();
         for (auto it = hosts.cbegin(); it != hosts.cend(); ++it) {
             const HostReach& host = *it;
+            // Only what happened since the last look: an outage dropped on purpose is not taken up again.
+            if (host.serial <= seen)
+                continue;
             const QString where = host.name + u':' + QString::number(host.port);
             const auto known = reach.outages.find(it.key());
             if (host.failure == ReachFailure::None) {
@@ -121,30 +144,38 @@ void ReviewReach(AppContext& ctx)
                          ModuleFetcher, host.address);
                 qCInfo(lcMonitor) << "reached" << where << "again";
                 reach.outages.erase(known);
+                if (IsItemHost(ctx, it.key()))
+                    BringMissedPassForward(ctx);
                 continue;
             }
-            if (known != reach.outages.end() && known->failure == host.failure)
-                continue;
-            QString description =
-                QStringLiteral("Cannot reach ") + where + QStringLiteral(": ") + ReachFailureText(host.failure);
+            if (known != reach.outages.end()) {
+                known->lastFailure = now;
+                if (known->failure == host.failure && known->answer == host.answer)
+                    continue;
+            }
+            QString description = QStringLiteral("Cannot reach ") + where + QStringLiteral(": ") +
+                                  ReachFailureText(host.failure, host.answer);
             if (!host.detail.isEmpty())
                 description += QStringLiteral(" (") + host.detail + u')';
             LogError(ctx, host.errorCode, description, ModuleFetcher, host.address);
             qCWarning(lcMonitor).noquote() << description;
-            if (known == reach.outages.end())
-                reach.outages.insert(it.key(), {host.name, host.port, host.failure, now, false});
-            else
-                known->failure = host.failure; // another reason for the same outage: it still counts from its start
+            if (known == reach.outages.end()) {
+                reach.outages.insert(it.key(), {host.name, host.port, host.failure, host.answer, now, now, false});
+            } else {
+                // Another reason for the same outage: it still counts from its start.
+                known->failure = host.failure;
+                known->answer = host.answer;
+            }
         }
     }
     for (auto it = reach.outages.begin(); it != reach.outages.end(); ++it) {
-        if (it->notified || it->since.secsTo(now) <= OutageNotifiedAfterSecs || !IsItemHost(ctx, it.key()))
+        if (it->notified || it->since.secsTo(it->lastFailure) <= OutageNotifiedAfterSecs || !IsItemHost(ctx, it.key()))
             continue;
         it->notified = true;
         if (ctx.notifier)
             ctx.notifier->ProgramNotice(QStringLiteral("Cannot reach ") + it->name,
                                         QStringLiteral("Talvon cannot reach ") + it->name + QStringLiteral(": ") +
-                                            ReachFailureText(it->failure) + QStringLiteral(" (since ") +
+                                            ReachFailureText(it->failure, it->answer) + QStringLiteral(" (since ") +
                                             Duration(it->since.secsTo(now)) +
                                             QStringLiteral("). The rows keep their last values until it is reached "
                                                            "again."));
@@ -155,19 +186,37 @@ void ReviewReach(AppContext& ctx)
 void SetNetworkOnline(AppContext& ctx, bool online)
 {
     // Back after an update pass that could fetch nothing: the next tick runs it, not the next interval.
-    if (online && ctx.reach.offline && ctx.reach.passMissed) {
-        ctx.state.UpdateTicks = std::min(ctx.state.UpdateTicks, 1);
-        ctx.reach.passMissed = false;
-    }
+    if (online && ctx.reach.offline)
+        BringMissedPassForward(ctx);
     ctx.reach.offline = !online;
     if (ctx.fetcher)
         ctx.fetcher->SetNetworkAvailable(online);
     ShowStanding(ctx);
 }
 
+void ForgetOtherSite(AppContext& ctx)
+{
+    ReachState& reach = ctx.reach;
+    const QString current = ItemHostKey(ctx, SiteFor(ctx.state.Country));
+    for (const Site site : {Site::US, Site::UK}) {
+        const QString key = ItemHostKey(ctx, site);
+        if (key != current)
+            reach.outages.remove(key);
+    }
+    reach.strayRows.clear();
+    reach.strayPages = 0;
+    ctx.state.UnreadablePages = 0;
+    ShowStanding(ctx);
+}
+
+QString RemovedItemText(double number)
+{
+    return QStringLiteral("Item ") + NumberText(number) + QStringLiteral(" is not on the site: removed");
+}
+
 void NoteRemovedItem(AppContext& ctx, double number)
 {
-    const QString text = QStringLiteral("Item ") + NumberText(number) + QStringLiteral(" is not on the site: removed");
+    const QString text = RemovedItemText(number);
     SetStatus(ctx, text);
     LogError(ctx, 0, text, QStringLiteral("Item update"), QString());
     ctx.reach.removed.append(number);

@@ -19,7 +19,12 @@ struct ReachState
         QString name;
         int port = 0;
         ReachFailure failure = ReachFailure::None;
+        // The error status, for a site that answers with one.
+        QString answer;
         QDateTime since;
+        // The latest failed transfer: only a failure seen over a minute after the first tells the outage on the
+        // desktop, not the time that passed with nothing tried (a sleep, a quiet spell).
+        QDateTime lastFailure;
         bool notified = false;
     };
     // By the fetcher's host key.
@@ -27,8 +32,10 @@ struct ReachState
     quint64 seenSerial = 0;
     // Shown in place of an empty status text while it is not empty.
     QString standing;
-    // The system reports no network, and whether an update pass ran meanwhile (it is run again when it is back).
+    // The system reports no network.
     bool offline = false;
+    // The last update pass read nothing for want of the site: it runs again as soon as an item host is reached or
+    // the network is back.
     bool passMissed = false;
 
     // Numbers removed because the site does not know them, not yet named together.
@@ -36,6 +43,10 @@ struct ReachState
     // Item pages asked for and read since start: a pass that asked but read none does not say it updated.
     qint64 pagesAsked = 0;
     qint64 pagesRead = 0;
+    // Item pages not asked for because another transfer held the fetcher.
+    qint64 pagesRefused = 0;
     // Rows whose pages came without being item pages, in a run that a readable item page ends.
     QSet<double> strayRows;
+    // And how many such pages that run has had.
+    int strayPages = 0;
 };
