@@ -15,7 +15,10 @@ namespace {
 class BareWindow : public QWidget
 {
 public:
-    explicit BareWindow(bool stay) : m_stay(stay) {}
+    explicit BareWindow(bool stay)
+        : m_stay(stay)
+    {
+    }
 
 protected:
     bool event(QEvent* event) override

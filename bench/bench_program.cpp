@@ -230,8 +230,8 @@ int main(int argc, char* argv[])
              Ratio(e, b).constData());
     TableRow("start to visible window, 100 rows", Ms(f).constData(), ("bare Qt window: " + Ms(b)).constData(),
              Ratio(f, b).constData());
-    TableRow("resident memory 10 s after start, 100 rows", Mb(m).constData(),
-             ("bare Qt window: " + Mb(bm)).constData(), Ratio(m, bm).constData());
+    TableRow("resident memory 10 s after start, 100 rows", Mb(m).constData(), ("bare Qt window: " + Mb(bm)).constData(),
+             Ratio(m, bm).constData());
     TableRow("SIGTERM to exit, 100 rows", Ms(Median(exits)).constData());
     return 0;
 }

@@ -158,9 +158,7 @@ void TestInstall::priceHistoryModule()
             return u"did not end"_s;
         }
         const QString output = QString::fromLocal8Bit(process.readAll());
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 127
-                       ? u"127 "_s + output
-                       : output;
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 127 ? u"127 "_s + output : output;
     };
     const QString inProgram = run(program);
     QVERIFY2(!inProgram.startsWith(u"127"_s) && !inProgram.contains(u"symbol lookup error"_s), qPrintable(inProgram));
