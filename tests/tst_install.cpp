@@ -139,6 +139,11 @@ void TestInstall::priceHistoryModule()
     QVERIFY(headers.contains("NEEDED"));
     QVERIFY(!headers.contains("Qt6Charts"));
 
+#if defined(__SANITIZE_ADDRESS__)
+    // A preloaded module would come before the AddressSanitizer runtime, which it refuses; tst_x11_menus loads the
+    // module into the program as the program does.
+    return;
+#endif
     // Loaded into the installed program with every symbol bound at once, as the program loads it, the module finds
     // all it takes from the program and its own libraries: the loader stops before main (exit code 127, "symbol
     // lookup error") when it does not. With no platform plugin to be had, the program ends at its first Qt step.
