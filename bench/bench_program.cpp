@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program as a user starts and ends it, on the X display in DISPLAY: start to the first paint of the window
-// with an empty group and with 100 rows, against a bare Qt window, and SIGTERM to exit with 100 rows. Each figure is
-// the median of several runs.
+// with an empty group and with 100 rows, against a bare Qt window, the resident memory 10 s after the start with
+// 100 rows against the bare window's, and SIGTERM to exit with 100 rows. Each figure is the median of several runs.
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int Runs = 5;
+// Memory is read this long after the start, when the start's own passing work is over.
+constexpr long long MemoryAfterNs = 10'000'000'000LL;
 
 // Waits with events running (the local site answers meanwhile) until the process prints "visible <ns>".
 long long WaitVisible(QProcess& process)
@@ -68,6 +71,27 @@ double Terminate(QProcess& process)
     return (ended - sent) / 1e6;
 }
 
+// Waits with events running until `ns` after `started`.
+void SettleUntil(long long started, long long ns)
+{
+    const long long left = started + ns - MonotonicNs();
+    if (left > 0)
+        Settle(static_cast<int>(left / 1'000'000));
+}
+
+// The resident set of a running process in megabytes, or a negative value when it cannot be read.
+double ResidentMb(const QProcess& process)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 double BareWindowStart()
 {
     QProcess bare;
@@ -79,14 +103,36 @@ double BareWindowStart()
     return visible < 0 ? -1 : (visible - started) / 1e6;
 }
 
+// The bare window's resident memory at the same moment the program's is read.
+double BareWindowMemory()
+{
+    QProcess bare;
+    bare.setProcessChannelMode(QProcess::SeparateChannels);
+    const long long started = MonotonicNs();
+    bare.start(QStringLiteral(BARE_WINDOW_BINARY), {QStringLiteral("--stay")});
+    double mb = -1;
+    if (WaitVisible(bare) >= 0) {
+        SettleUntil(started, MemoryAfterNs);
+        mb = ResidentMb(bare);
+    }
+    bare.terminate();
+    if (!bare.waitForFinished(10000)) {
+        bare.kill();
+        bare.waitForFinished(5000);
+    }
+    return mb;
+}
+
 struct ProgramRun
 {
     double startMs = -1;
+    double memoryMb = -1;
     double exitMs = -1;
 };
 
 // One start of the program on a fresh profile holding `rows` items in the default group.
-ProgramRun RunProgram(auctionsite::AuctionSite& site, int rows)
+// With `memory`, it runs until its memory is read.
+ProgramRun RunProgram(auctionsite::AuctionSite& site, int rows, bool memory)
 {
     TestProfile profile;
     SettingsStore settings;
@@ -129,6 +175,10 @@ ProgramRun RunProgram(auctionsite::AuctionSite& site, int rows)
     }
     run.startMs = (visible - started) / 1e6;
     Settle(1000);
+    if (memory) {
+        SettleUntil(started, MemoryAfterNs);
+        run.memoryMb = ResidentMb(talvon);
+    }
     run.exitMs = Terminate(talvon);
     return run;
 }
@@ -138,9 +188,14 @@ QByteArray Ms(double ms)
     return ms < 0 ? QByteArray("failed") : QByteArray::number(ms, 'f', 0) + " ms";
 }
 
+QByteArray Mb(double mb)
+{
+    return mb < 0 ? QByteArray("failed") : QByteArray::number(mb, 'f', 1) + " MB";
+}
+
 QByteArray Ratio(double a, double b)
 {
-    return a < 0 || b <= 0 ? QByteArray() : QByteArray::number(a / b, 'f', 1) + "x";
+    return a < 0 || b <= 0 ? QByteArray() : QByteArray::number(a / b, 'f', 2) + "x";
 }
 
 } // namespace
@@ -155,21 +210,28 @@ int main(int argc, char* argv[])
     }
 
     // Interleaved, so that load from elsewhere on the machine falls on all three alike.
-    QList<double> bare, empty, full, exits;
+    QList<double> bare, bareMemory, empty, full, memory, exits;
     for (int i = 0; i < Runs; ++i) {
         bare.append(BareWindowStart());
-        const ProgramRun e = RunProgram(site, 0);
+        bareMemory.append(BareWindowMemory());
+        const ProgramRun e = RunProgram(site, 0, false);
         empty.append(e.startMs);
-        const ProgramRun f = RunProgram(site, 100);
+        const ProgramRun f = RunProgram(site, 100, true);
         full.append(f.startMs);
+        memory.append(f.memoryMb);
         exits.append(f.exitMs);
     }
     const double b = Median(bare);
     const double e = Median(empty);
     const double f = Median(full);
-    TableRow("start to visible window, bare Qt window", Ms(b).constData());
-    TableRow("start to visible window, empty group", Ms(e).constData(), "bare Qt window", Ratio(e, b).constData());
-    TableRow("start to visible window, 100 rows", Ms(f).constData(), "bare Qt window", Ratio(f, b).constData());
+    const double bm = Median(bareMemory);
+    const double m = Median(memory);
+    TableRow("start to visible window, empty group", Ms(e).constData(), ("bare Qt window: " + Ms(b)).constData(),
+             Ratio(e, b).constData());
+    TableRow("start to visible window, 100 rows", Ms(f).constData(), ("bare Qt window: " + Ms(b)).constData(),
+             Ratio(f, b).constData());
+    TableRow("resident memory 10 s after start, 100 rows", Mb(m).constData(), ("bare Qt window: " + Mb(bm)).constData(),
+             Ratio(m, bm).constData());
     TableRow("SIGTERM to exit, 100 rows", Ms(Median(exits)).constData());
     return 0;
 }

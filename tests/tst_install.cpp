@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The install into a staging folder: every file a desktop needs is in place, and the desktop entry and the
-// AppStream metainfo pass their validators.
+// AppStream metainfo pass their validators, and the Price History module is where the program looks for it and
+// loads into it.
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -22,6 +23,7 @@ private slots:
     void validators_data();
     void validators();
     void iconSizes();
+    void priceHistoryModule();
 
 private:
     QTemporaryDir m_stage;
@@ -119,6 +121,55 @@ void TestInstall::iconSizes()
         const int size = folder.section(u'x', 0, 0).toInt();
         QCOMPARE(reader.size(), QSize(size, size));
     }
+}
+
+void TestInstall::priceHistoryModule()
+{
+    const QString program = m_prefix + u"/bin/talvon"_s;
+    const QFileInfo module(QDir::cleanPath(m_prefix + u"/bin/"_s + QStringLiteral(TALVON_MODULE_DIR_FROM_BINDIR) +
+                                           u"/talvon_pricehistory.so"_s));
+    QVERIFY2(module.isFile(), qPrintable(module.filePath()));
+    QVERIFY(module.filePath().startsWith(m_prefix + u"/lib"_s));
+
+    // Only the module needs the chart libraries; the program starts without them.
+    QProcess objdump;
+    objdump.start(u"objdump"_s, {u"-p"_s, program});
+    QVERIFY(objdump.waitForFinished(60000));
+    const QByteArray headers = objdump.readAllStandardOutput();
+    QVERIFY(headers.contains("NEEDED"));
+    QVERIFY(!headers.contains("Qt6Charts"));
+
+#if defined(__SANITIZE_ADDRESS__)
+    // A preloaded module would come before the AddressSanitizer runtime, which it refuses; tst_x11_menus loads the
+    // module into the program as the program does.
+    return;
+#endif
+    // Loaded into the installed program with every symbol bound at once, as the program loads it, the module finds
+    // all it takes from the program and its own libraries: the loader stops before main (exit code 127, "symbol
+    // lookup error") when it does not. With no platform plugin to be had, the program ends at its first Qt step.
+    // Loaded into another program, the same module fails, which shows the check can fail.
+    const auto run = [&](const QString& binary) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"LD_PRELOAD"_s, module.filePath());
+        env.insert(u"LD_BIND_NOW"_s, u"1"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"no-such-platform"_s);
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(binary, {});
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return u"did not end"_s;
+        }
+        const QString output = QString::fromLocal8Bit(process.readAll());
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 127 ? u"127 "_s + output : output;
+    };
+    const QString inProgram = run(program);
+    QVERIFY2(!inProgram.startsWith(u"127"_s) && !inProgram.contains(u"symbol lookup error"_s), qPrintable(inProgram));
+    QVERIFY2(inProgram.contains(u"no-such-platform"_s), qPrintable(inProgram));
+    const QString elsewhere = run(QStandardPaths::findExecutable(u"true"_s));
+    QVERIFY2(elsewhere.startsWith(u"127"_s) && elsewhere.contains(u"symbol lookup error"_s), qPrintable(elsewhere));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

@@ -31,6 +31,7 @@
 #include "core/state/watchlistmodel.h"
 #include "core/storage/history.h"
 #include "siteharness.h"
+#include "ui/pricehistory.h"
 #include "ui/pricehistorywindow.h"
 
 using namespace Qt::StringLiterals;
@@ -111,10 +112,18 @@ class TestPriceHistory : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void windowFollowsTheAuction();
+    void moduleMissing();
     void rowWithoutHistory();
     void pageTextShownLiterally();
 };
+
+void TestPriceHistory::initTestCase()
+{
+    // The window is built into this test rather than loaded from the program's module.
+    SetPriceHistoryFactory(&talvon_price_history_window);
+}
 
 void TestPriceHistory::windowFollowsTheAuction()
 {
@@ -135,7 +144,7 @@ void TestPriceHistory::windowFollowsTheAuction()
     QVERIFY(entry->isShortcutVisibleInContextMenu());
     h.window->ListView()->setCurrentIndex(h.window->List()->index(h.RowOf(number), 0));
     entry->trigger();
-    PriceHistoryWindow* window = h.window->PriceHistory(number);
+    auto* window = qobject_cast<PriceHistoryWindow*>(h.window->PriceHistory(number));
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowModality(), Qt::NonModal);
@@ -210,7 +219,7 @@ void TestPriceHistory::rowWithoutHistory()
     AppendAwaitingRow(h.ctx(), 110000000112.0);
     h.window->ListView()->setCurrentIndex(h.window->List()->index(0, 0));
     h.window->PriceHistoryCommand();
-    PriceHistoryWindow* window = h.window->PriceHistory(110000000112);
+    auto* window = qobject_cast<PriceHistoryWindow*>(h.window->PriceHistory(110000000112));
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(window->EmptyNote()->isVisible());
@@ -280,6 +289,33 @@ void TestPriceHistory::pageTextShownLiterally()
     (void)markup.grab();
     QVERIFY(watch.Touched());
     delete window;
+}
+
+void TestPriceHistory::moduleMissing()
+{
+    // Without its module the window cannot be shown: a notice says so, stands without blocking, and the watch goes
+    // on. Once the module is back, the window opens.
+    const QTemporaryDir empty;
+    SetPriceHistoryModulePaths({empty.filePath(QString::fromLatin1(PriceHistoryModuleFile))});
+    SiteHarness h;
+    const qint64 number = 110000000113;
+    h.site.setAuctions({h.AddAuction(number, 7200, 1, false, u"Oak chest"_s)});
+    h.AddFetchedRow(number);
+    h.window->ListView()->setCurrentIndex(h.window->List()->index(h.RowOf(number), 0));
+    h.window->PriceHistoryCommand();
+    QVERIFY(!h.window->PriceHistory(number));
+    QCOMPARE(h.prompts.Asked().size(), 1);
+    QVERIFY(h.prompts.Asked().constLast().startsWith(u"Talvon|The Price History window cannot be shown: "_s));
+    QVERIFY(!QApplication::activeModalWidget());
+    const QString before = h.Cell(number, WatchListModel::TimeRemaining);
+    h.Advance(60);
+    Tick(h.ctx());
+    QVERIFY(h.Cell(number, WatchListModel::TimeRemaining) != before);
+
+    SetPriceHistoryModulePaths({});
+    SetPriceHistoryFactory(&talvon_price_history_window);
+    h.window->PriceHistoryCommand();
+    QVERIFY(qobject_cast<PriceHistoryWindow*>(h.window->PriceHistory(number)));
 }
 
 QTEST_MAIN(TestPriceHistory)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a real X display, driven as a person would with the mouse and the keyboard: a newer
 // version is announced once, a group is added and opened from the pop-up menu, a number typed into the
-// add-item window (twelve digits) joins that group, and the rows are saved into the group's own file.
+// add-item window (twelve digits) joins that group, its Price History window opens, and the rows are saved into the
+// group's own file.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +123,11 @@ void TestMenus::groupsAndTypedNumbersFromTheMenu()
     QTRY_VERIFY_WITH_TIMEOUT(site.requestCount(u"/ws/eBayISAPI.dll?ViewItem&item=1234567891"_s) >= 1, 20000);
     xclip.kill();
     xclip.waitForFinished(5000);
+
+    // Price History from the keyboard on the first row: the window comes from the program's module, loaded now.
+    QVERIFY(Xdotool({u"windowfocus"_s, u"--sync"_s, main}));
+    QVERIFY(Xdotool({u"key"_s, u"--delay"_s, u"50"_s, u"Home"_s, u"ctrl+h"_s}));
+    QTRY_VERIFY_WITH_TIMEOUT(!FindWindow(u"^Price History - 173563997304"_s).isEmpty(), 20000);
 
     QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), SIGTERM), 0);
     QVERIFY(talvon.waitForFinished(15000));

@@ -50,7 +50,7 @@
 #include "platform/twips.h"
 #include "ui/widgetprompts.h"
 #include "ui/groupmanagerwindow.h"
-#include "ui/pricehistorywindow.h"
+#include "ui/pricehistory.h"
 #include "core/commands/csvtransfer.h"
 #include "core/storage/history.h"
 #include "core/storage/groupstore.h"
@@ -441,9 +441,9 @@ void MainWindow::Shutdown()
         m_groups->close();
     if (m_options)
         m_options->close();
-    for (const QPointer<PriceHistoryWindow>& window : std::as_const(m_historyWindows)) {
-        if (window)
-            window->close();
+    for (const HistoryWindow& history : std::as_const(m_historyWindows)) {
+        if (history.window)
+            history.window->close();
     }
     // What an interrupted pass had read is kept; the process ends without running destructors.
     m_history->Finish();
@@ -937,22 +937,28 @@ void MainWindow::PriceHistoryCommand()
     const auto number = static_cast<qint64>(LeadingNumber(m_model->Text(row, WatchListModel::ItemNumber)));
     if (number <= 0)
         return;
-    if (PriceHistoryWindow* open = PriceHistory(number)) {
+    if (QWidget* open = PriceHistory(number)) {
         open->raise();
         open->activateWindow();
         return;
     }
-    m_historyWindows.removeAll(nullptr);
-    auto* window = new PriceHistoryWindow(m_ctx, number, this);
-    m_historyWindows.append(window);
+    m_historyWindows.removeIf([](const HistoryWindow& history) { return !history.window; });
+    QString error;
+    QWidget* window = CreatePriceHistoryWindow(m_ctx, number, this, &error);
+    if (!window) {
+        m_ctx.prompts->Notice(QStringLiteral("The Price History window cannot be shown: ") + error, ProgramName,
+                              Prompts::Icon::Warning);
+        return;
+    }
+    m_historyWindows.append({number, window});
     window->show();
 }
 
-PriceHistoryWindow* MainWindow::PriceHistory(qint64 number) const
+QWidget* MainWindow::PriceHistory(qint64 number) const
 {
-    for (const QPointer<PriceHistoryWindow>& window : m_historyWindows) {
-        if (window && window->Number() == number)
-            return window;
+    for (const HistoryWindow& history : m_historyWindows) {
+        if (history.window && history.number == number)
+            return history.window;
     }
     return nullptr;
 }

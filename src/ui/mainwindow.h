@@ -26,7 +26,6 @@ class ClipboardWatcher;
 class GroupManagerWindow;
 class HistoryStore;
 class OptionsWindow;
-class PriceHistoryWindow;
 
 // Talvon1, the main window: the watch list LV1, the status bar SB1, the tick Timer1, the minute timer
 // Timer2 and the pop-up menu. It wires the pieces; the routines live in the subsystem folders.
@@ -70,7 +69,7 @@ public:
     void ExportCommand();
     void ImportCommand();
     // The Price History window open for the auction, if any.
-    PriceHistoryWindow* PriceHistory(qint64 number) const;
+    QWidget* PriceHistory(qint64 number) const;
     HistoryStore* History() const { return m_history; }
     // Opens the selected row's item page in the browser.
     void OpenSelectedItem();
@@ -179,7 +178,12 @@ private:
     QPointer<CountryWindow> m_country;
     QPointer<AboutWindow> m_about;
     HistoryStore* m_history;
-    QList<QPointer<PriceHistoryWindow>> m_historyWindows;
+    struct HistoryWindow
+    {
+        qint64 number;
+        QPointer<QWidget> window;
+    };
+    QList<HistoryWindow> m_historyWindows;
     Notifier* m_notifier = nullptr;
     std::unique_ptr<Notifier> m_alertNotifier;
     std::function<void()> m_attention;

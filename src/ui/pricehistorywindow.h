@@ -81,3 +81,6 @@ private:
     HistoryTableModel* m_model;
     QTimer* m_nowTimer;
 };
+
+// The module's entry point (a PriceHistoryFactory), also called directly where the window is built in.
+extern "C" QWidget* talvon_price_history_window(AppContext& ctx, qint64 number, QWidget* parent);
