@@ -100,6 +100,8 @@ private slots:
     void autostartEntryStartsTheProgram_data();
     void autostartEntryStartsTheProgram();
     void autostartBoxFollowsTheEntry();
+    void autostartEntrySwitchedOffElsewhere_data();
+    void autostartEntrySwitchedOffElsewhere();
     void newBoxesStoredAndNamed();
     void statusPanelsReadByTheirText();
     void placementKept_data();
@@ -514,6 +516,45 @@ void TestSession::autostartBoxFollowsTheEntry()
     box(options)->setChecked(false);
     save(options);
     QVERIFY(!QFile::exists(AutostartEntryPath()));
+
+    // A folder that cannot be made (a file stands in its place) is said, not passed over.
+    QVERIFY(QDir(QFileInfo(AutostartEntryPath()).path()).removeRecursively());
+    QFile blocker(QFileInfo(AutostartEntryPath()).path());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    options = openOptions();
+    box(options)->setChecked(true);
+    save(options);
+    QVERIFY(!AutostartEntryPresent());
+    QCOMPARE(h.window->PanelText(1), u"!The log-in start could not be written: "_s + AutostartEntryPath());
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+// Desktops and hand edits switch an entry off without removing it; the box must not claim it still starts Talvon.
+void TestSession::autostartEntrySwitchedOffElsewhere_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("hidden") << QByteArray("Hidden=true") << false;
+    QTest::newRow("hidden, blanks around =") << QByteArray("Hidden = true") << false;
+    QTest::newRow("GNOME's switch off") << QByteArray("X-GNOME-Autostart-enabled=false") << false;
+    QTest::newRow("GNOME's switch off, blanks") << QByteArray("X-GNOME-Autostart-enabled = false") << false;
+    QTest::newRow("not hidden") << QByteArray("Hidden=false") << true;
+    QTest::newRow("GNOME's switch on") << QByteArray("X-GNOME-Autostart-enabled=true") << true;
+}
+
+void TestSession::autostartEntrySwitchedOffElsewhere()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, present);
+    TestProfile profile;
+    qputenv("XDG_CONFIG_HOME", profile.ConfigHome().toLocal8Bit());
+    QVERIFY(WriteAutostartEntry(QCoreApplication::applicationFilePath()));
+    QFile entry(AutostartEntryPath());
+    QVERIFY(entry.open(QIODevice::Append));
+    entry.write(line + '\n');
+    entry.close();
+    QCOMPARE(AutostartEntryPresent(), present);
     qunsetenv("XDG_CONFIG_HOME");
 }
 

@@ -24,9 +24,15 @@ bool AutostartEntryPresent()
     QFile entry(AutostartEntryPath());
     if (!entry.open(QIODevice::ReadOnly))
         return false;
-    // A desktop that switches an entry off without removing it marks it hidden.
+    // A desktop that switches an entry off without removing it marks it hidden, or (GNOME's session settings)
+    // disabled; the entry rules allow blanks around the "=" of a hand-edited line.
     for (const QByteArray& line : entry.readAll().split('\n')) {
-        if (line.trimmed() == "Hidden=true")
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const QByteArray value = line.mid(equals + 1).trimmed();
+        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
             return false;
     }
     return true;

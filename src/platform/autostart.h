@@ -9,7 +9,7 @@ inline const QString AutostartArgument = QStringLiteral("--autostart");
 // The XDG autostart entry that starts the program when the user logs in: $XDG_CONFIG_HOME/autostart/ and the
 // program's desktop file name.
 QString AutostartEntryPath();
-// The entry is there and not switched off (Hidden=true), whoever wrote it.
+// The entry is there and not switched off (Hidden=true, X-GNOME-Autostart-enabled=false), whoever wrote it.
 bool AutostartEntryPresent();
 // Writes the entry for the program at this path (replacing one that is there); false when it cannot be written.
 bool WriteAutostartEntry(const QString& program);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/monitor/keepawake.h"
+#include "core/state/services.h"
 #include "platform/autostart.h"
 #include "ui/desktoppresence.h"
 
@@ -72,10 +73,14 @@ void DesktopOptionsFrame::Load()
 void DesktopOptionsFrame::Save()
 {
     // An entry found there is left as it is: the user or the desktop may have edited it.
-    if (m_chkAutostart->isChecked() && !AutostartEntryPresent())
-        WriteAutostartEntry(QCoreApplication::applicationFilePath());
-    else if (!m_chkAutostart->isChecked() && m_entryFound)
-        RemoveAutostartEntry();
+    // A folder the user cannot write to is said at once: otherwise the box reads as done and nothing starts Talvon.
+    if (m_chkAutostart->isChecked() && !AutostartEntryPresent()) {
+        if (!WriteAutostartEntry(QCoreApplication::applicationFilePath()))
+            SetStatus(m_ctx, QStringLiteral("!The log-in start could not be written: ") + AutostartEntryPath());
+    } else if (!m_chkAutostart->isChecked() && m_entryFound) {
+        if (!RemoveAutostartEntry())
+            SetStatus(m_ctx, QStringLiteral("!The log-in start could not be removed: ") + AutostartEntryPath());
+    }
     SetStartMinimisedChosen(m_ctx, m_chkStartMinimised->isChecked());
     SetKeepAwakeChosen(m_ctx, m_chkKeepAwake->isChecked());
     SetTrayKeepChosen(m_ctx, m_chkTray->isChecked());
