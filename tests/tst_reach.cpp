@@ -434,6 +434,10 @@ void TestReach::missedPassRunsWhenReached()
     UpdateAll(h.ctx());
     QCOMPARE(h.ctx().shell->PanelText(1), u"!Cannot reach 127.0.0.1: the connection is refused"_s);
     QVERIFY(h.ctx().state.UpdateTicks > 1);
+    // The clocks go forward an hour between two failures a moment apart: no outage of an hour to tell of.
+    h.clock.ShiftLocal(3600);
+    UpdateAll(h.ctx());
+    QVERIFY(notifier.summaries.isEmpty());
 
     // Hours go by with nothing tried: no desktop notice of an outage that no failure since has confirmed.
     h.Advance(3 * 3600);

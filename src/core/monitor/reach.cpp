@@ -123,7 +123,8 @@ void ReviewReach(AppContext& ctx)
     if (!ctx.fetcher)
         return;
     ReachState& reach = ctx.reach;
-    const QDateTime now = ctx.clock->Now();
+    // Outages are timed by the real moment: a change of the clocks is no hour of failing.
+    const QDateTime now = ctx.clock->UtcNow();
     if (ctx.fetcher->ReachSerial() != reach.seenSerial) {
         const quint64 seen = reach.seenSerial;
         reach.seenSerial = ctx.fetcher->ReachSerial();
