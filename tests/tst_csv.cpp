@@ -289,6 +289,18 @@ void TestCsv::importTellsWhatItLeftOut()
     QVERIFY2(!message.contains(u"no auction number"_s), qPrintable(message));
     QCOMPARE(h.prompts.AskedIcons().last(), Prompts::Icon::Warning);
 
+    // What a spreadsheet in a decimal-comma locale saves: fields apart by ";", amounts with a comma, a shortened
+    // number with a comma too. The full number is taken; the shortened one adds nothing.
+    CoreHarness german;
+    TestProfile::WriteFile(path, "\xEF\xBB\xBF" "Artikel;Titel;Gebot\r\n110000000911;\"Lampe, gro\xC3\x9F\";12,50\r\n"
+                                 "1,97943E+11;Tisch;3\r\n");
+    german.prompts.SetNextFile(path);
+    ImportCommand(german.ctx);
+    QCOMPARE(german.list.RowCount(), 1);
+    QCOMPARE(german.list.Text(0, WatchListModel::ItemNumber), u"110000000911"_s);
+    message = german.prompts.Asked().last();
+    QVERIFY2(message.contains(u"1 auction number added."_s), qPrintable(message));
+
     // A file past the size the import reads is read that far and said to be cut; the half line at the cut is
     // dropped, not read as a number.
     CoreHarness big;
