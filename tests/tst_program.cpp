@@ -58,6 +58,8 @@ void TestProgram::signalClosesWithSave()
     SettingsStore settings;
     PointHostsAt(settings, site);
     settings.Write(AppTavo, SectionOptions, u"COUNTRY"_s, u"US"_s);
+    // One page at a time: with read-ahead the second page may be asked for while the first is still on its way.
+    settings.Write(AppTavo, SectionOptions, u"READAHEAD"_s, u"1"_s);
     settings.Write(AppKestrin, SectionDefinitions, u"FileVer"_s, u"173"_s);
     const QString data = profile.DataPath();
     // The settings records a broadband first run leaves, with a faster tick and a colour to find again.
