@@ -23,7 +23,8 @@ private slots:
     void validators_data();
     void validators();
     void iconSizes();
-    void priceHistoryModule();
+    void modules_data();
+    void modules();
 
 private:
     QTemporaryDir m_stage;
@@ -123,21 +124,33 @@ void TestInstall::iconSizes()
     }
 }
 
-void TestInstall::priceHistoryModule()
+void TestInstall::modules_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("library");
+    QTest::addColumn<bool>("usesProgram");
+    QTest::newRow("Price History window") << u"talvon_pricehistory.so"_s << QByteArray("Qt6Charts") << true;
+    QTest::newRow("alert sound") << u"talvon_sound.so"_s << QByteArray("Qt6Multimedia") << false;
+}
+
+void TestInstall::modules()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, library);
+    QFETCH(bool, usesProgram);
     const QString program = m_prefix + u"/bin/talvon"_s;
     const QFileInfo module(QDir::cleanPath(m_prefix + u"/bin/"_s + QStringLiteral(TALVON_MODULE_DIR_FROM_BINDIR) +
-                                           u"/talvon_pricehistory.so"_s));
+                                           u"/"_s + file));
     QVERIFY2(module.isFile(), qPrintable(module.filePath()));
     QVERIFY(module.filePath().startsWith(m_prefix + u"/lib"_s));
 
-    // Only the module needs the chart libraries; the program starts without them.
+    // Only the module needs its library; the program starts without it.
     QProcess objdump;
     objdump.start(u"objdump"_s, {u"-p"_s, program});
     QVERIFY(objdump.waitForFinished(60000));
     const QByteArray headers = objdump.readAllStandardOutput();
     QVERIFY(headers.contains("NEEDED"));
-    QVERIFY(!headers.contains("Qt6Charts"));
+    QVERIFY(!headers.contains(library));
 
 #if defined(__SANITIZE_ADDRESS__)
     // A preloaded module would come before the AddressSanitizer runtime, which it refuses; tst_x11_menus loads the
@@ -168,6 +181,8 @@ void TestInstall::priceHistoryModule()
     const QString inProgram = run(program);
     QVERIFY2(!inProgram.startsWith(u"127"_s) && !inProgram.contains(u"symbol lookup error"_s), qPrintable(inProgram));
     QVERIFY2(inProgram.contains(u"no-such-platform"_s), qPrintable(inProgram));
+    if (!usesProgram)
+        return;
     const QString elsewhere = run(QStandardPaths::findExecutable(u"true"_s));
     QVERIFY2(elsewhere.startsWith(u"127"_s) && elsewhere.contains(u"symbol lookup error"_s), qPrintable(elsewhere));
 }

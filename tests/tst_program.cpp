@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, started as a user would, against the local auction site: it fetches, and a signal
 // from the desktop session closes it in order with its save, also in the middle of an update pass.
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -36,6 +37,7 @@ private slots:
     void signalClosesWithSave_data();
     void signalClosesWithSave();
     void closeDuringPass();
+    void startLoadsNoHeavyLibrary();
 };
 
 void TestProgram::signalClosesWithSave_data()
@@ -165,6 +167,46 @@ void TestProgram::closeDuringPass()
     QVERIFY(updated > 0);
     QVERIFY(updated < numbers.size());
     QVERIFY(!QFile::exists(profile.RuntimeDir() + u"/talvon.lock"_s));
+}
+
+void TestProgram::startLoadsNoHeavyLibrary()
+{
+    // What only some work needs is loaded when that work comes: the TLS library at the first secure page, the
+    // charts with the Price History window, the sound stack with the first alert; whether there is a network is
+    // read from the kernel, without GLib's networking.
+    TestProfile profile;
+    auctionsite::AuctionSite site;
+    QVERIFY(site.listen(0));
+    SettingsStore settings;
+    SeedEarlierRun(profile, settings, site, [](SharedState& st) {
+        st.Config.UpdateActive = false;
+        st.Config.SyncTime = false;
+        st.Config.CheckUpdates = false;
+    });
+    QProcess talvon;
+    QProcessEnvironment env = ProgramEnvironment(profile);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"TALVON_BENCH_EVENTS"_s, u"1"_s);
+    talvon.setProcessEnvironment(env);
+    talvon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    talvon.start(QStringLiteral(TALVON_BINARY), {});
+    QVERIFY(talvon.waitForStarted(10000));
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += talvon.readAllStandardOutput()).contains("visible "), 15000);
+
+    QFile maps(u"/proc/%1/maps"_s.arg(talvon.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QStringList loaded;
+    for (const char* library : {"/libcrypto.so", "/libssl.so", "/libQt6Charts.so", "/libQt6Multimedia.so",
+                                "/libpulse.so", "/libgio-2.0.so", "/networkinformation/"}) {
+        if (mapped.contains(library))
+            loaded.append(QString::fromLatin1(library));
+    }
+    QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(u", "_s)));
+    QCOMPARE(::kill(static_cast<pid_t>(talvon.processId()), SIGTERM), 0);
+    QVERIFY(talvon.waitForFinished(10000));
+    QCOMPARE(talvon.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -36,6 +37,8 @@
 #include "harness.h"
 #include "core/monitor/cycle.h"
 #include "ui/qtsound.h"
+#include "ui/soundmodule.h"
+#include "logcapture.h"
 #include "core/storage/settings.h"
 
 using namespace Qt::StringLiterals;
@@ -59,6 +62,7 @@ private slots:
     void programEndClosesEveryWindow();
     void smallWindowsNameEveryControl();
     void soundFallsBackToBeep();
+    void soundModuleLoadedAtFirstPlay();
 };
 
 namespace {
@@ -528,6 +532,26 @@ void TestWindows::soundFallsBackToBeep()
         QVERIFY(!player.LastPlayed());
     else
         QVERIFY(player.LastPlayed());
+}
+
+void TestWindows::soundModuleLoadedAtFirstPlay()
+{
+    // Missing: the alert still sounds (the beep), the reason is logged, and the next alert looks again.
+    const QString missing = QDir::temp().filePath(u"no-such-folder/"_s + QString::fromLatin1(SoundModuleFile));
+    ModuleSoundPlayer absent({missing});
+    LogCapture log;
+    absent.Play(u"/nonexistent/alert.wav"_s);
+    absent.Play(u"/nonexistent/alert.wav"_s);
+    QVERIFY(!absent.Loaded());
+    const QStringList warnings = log.Of("talvon.ui", QtWarningMsg);
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY2(warnings.at(0).contains(u"talvon_sound.so is not in"_s), qPrintable(warnings.at(0)));
+
+    // The module built beside the program, as the program finds it; nothing is loaded before the first sound.
+    ModuleSoundPlayer player;
+    QVERIFY(!player.Loaded());
+    player.Play(u"/nonexistent/alert.wav"_s);
+    QVERIFY(player.Loaded());
 }
 
 QTEST_MAIN(TestWindows)

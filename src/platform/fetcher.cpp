@@ -156,7 +156,6 @@ PageFetcher::PageFetcher(QObject* parent)
 {
     m_network->setProxyFactory(new SystemProxyFactory);
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_ssl = QSslConfiguration::defaultConfiguration();
 }
 
 QString PageFetcher::HostKey(const QUrl& url)
@@ -168,11 +167,11 @@ void PageFetcher::AddCaCertificates(const QList<QSslCertificate>& certificates)
 {
     // A configuration given a list of its own no longer looks into the system's store: the system's authorities
     // are taken into the list first, so the added ones come beside them rather than in their place.
-    QList<QSslCertificate> authorities =
-        m_ownAuthorities ? m_ssl.caCertificates() : QSslConfiguration::systemCaCertificates();
-    authorities += certificates;
-    m_ssl.setCaCertificates(authorities);
-    m_ownAuthorities = true;
+    if (!m_ssl) {
+        m_ssl = QSslConfiguration::defaultConfiguration();
+        m_ssl->setCaCertificates(QSslConfiguration::systemCaCertificates());
+    }
+    m_ssl->setCaCertificates(m_ssl->caCertificates() + certificates);
 }
 
 void PageFetcher::SetProxy(const QNetworkProxy& proxy)
@@ -351,7 +350,8 @@ void PageFetcher::Start(Transfer& transfer)
     transfer.started = true;
     QNetworkRequest request(transfer.url);
     request.setTransferTimeout(m_timeoutMs);
-    request.setSslConfiguration(m_ssl);
+    if (m_ssl)
+        request.setSslConfiguration(*m_ssl);
     transfer.reply = m_network->get(request);
     QNetworkReply* reply = transfer.reply;
     connect(reply, &QNetworkReply::sslErrors, &transfer.context,

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -147,8 +148,9 @@ private:
     int m_deadlineMs = DefaultDeadlineMs;
     qint64 m_maxBodyBytes = DefaultMaxBodyBytes;
     int m_lifetimeMs = DefaultReadAheadLifetimeMs;
-    QSslConfiguration m_ssl;
-    bool m_ownAuthorities = false;
+    // Made only when authorities are added: a configuration made at start would load the TLS library (several
+    // megabytes) before any secure page is asked for.
+    std::optional<QSslConfiguration> m_ssl;
     bool m_networkAvailable = true;
     QHash<QString, HostReach> m_reach;
     quint64 m_reachSerial = 0;

@@ -44,7 +44,7 @@
 #include "platform/launcher.h"
 #include "platform/notifier.h"
 #include "platform/paths.h"
-#include "ui/qtsound.h"
+#include "ui/soundmodule.h"
 #include "platform/regional.h"
 #include "platform/settingsstore.h"
 #include "platform/twips.h"
@@ -140,7 +140,7 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     if (!m_ctx.fetcher)
         m_ctx.fetcher = new PageFetcher(this);
     m_ctx.prompts = Provide(services.prompts, m_ownPrompts, [this] { return std::make_unique<WidgetPrompts>(this); });
-    m_ctx.sound = Provide(services.sound, m_ownSound, [] { return std::make_unique<QtSoundPlayer>(); });
+    m_ctx.sound = Provide(services.sound, m_ownSound, [] { return std::make_unique<ModuleSoundPlayer>(); });
     m_ctx.launcher = Provide(services.launcher, m_ownLauncher, [] { return std::make_unique<Launcher>(); });
     // A browser that cannot open the page says so where the user looks, naming the program.
     m_ctx.launcher->SetFailureHandler([this](const QString& text) { SetStatus(m_ctx, text); });

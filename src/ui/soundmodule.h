@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+#include "platform/sound.h"
+
+// The alert sound plays through Qt Multimedia, which brings the sound server's client and a dozen codec libraries
+// with it; it is built into a module of its own, loaded the first time a sound plays.
+
+// Makes the player; the module exports it under SoundPlayerFactoryName.
+using SoundPlayerFactory = SoundPlayer* (*)();
+inline constexpr char SoundPlayerFactoryName[] = "talvon_sound_player";
+inline constexpr char SoundModuleFile[] = "talvon_sound.so";
+
+// Plays through the module's player, loading the module at the first Play. When the module cannot be loaded the
+// system beep sounds instead (as for a file that cannot be played), the reason is logged, and the next Play tries
+// the module again.
+class ModuleSoundPlayer : public SoundPlayer
+{
+public:
+    // `paths`: where to look for the module; by default where the program's modules are.
+    explicit ModuleSoundPlayer(QStringList paths = {});
+    ~ModuleSoundPlayer() override;
+
+    void Play(const QString& path) override;
+    // Whether the module's player has been made.
+    bool Loaded() const { return m_player != nullptr; }
+
+private:
+    QStringList m_paths;
+    std::unique_ptr<SoundPlayer> m_player;
+};
