@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program as a user starts and ends it, on the X display in DISPLAY: start to the first paint of the window
 // with an empty group and with 100 rows, against a bare Qt window, the resident memory 10 s after the start with
-// 100 rows against the bare window's, and SIGTERM to exit with 100 rows. Each figure is the median of several runs.
+// 100 rows against the bare window's, both again against a plain list window of the program's shape, and SIGTERM to
+// exit with 100 rows. Each figure is the median of several runs.
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -92,24 +93,25 @@ double ResidentMb(const QProcess& process)
     return -1;
 }
 
-double BareWindowStart()
+// A yardstick's start to its first paint.
+double YardstickStart(const QString& binary)
 {
     QProcess bare;
     bare.setProcessChannelMode(QProcess::SeparateChannels);
     const long long started = MonotonicNs();
-    bare.start(QStringLiteral(BARE_WINDOW_BINARY), {});
+    bare.start(binary, {});
     const long long visible = WaitVisible(bare);
     bare.waitForFinished(10000);
     return visible < 0 ? -1 : (visible - started) / 1e6;
 }
 
-// The bare window's resident memory at the same moment the program's is read.
-double BareWindowMemory()
+// A yardstick's resident memory at the same moment the program's is read.
+double YardstickMemory(const QString& binary)
 {
     QProcess bare;
     bare.setProcessChannelMode(QProcess::SeparateChannels);
     const long long started = MonotonicNs();
-    bare.start(QStringLiteral(BARE_WINDOW_BINARY), {QStringLiteral("--stay")});
+    bare.start(binary, {QStringLiteral("--stay")});
     double mb = -1;
     if (WaitVisible(bare) >= 0) {
         SettleUntil(started, MemoryAfterNs);
@@ -209,11 +211,15 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // Interleaved, so that load from elsewhere on the machine falls on all three alike.
-    QList<double> bare, bareMemory, empty, full, memory, exits;
+    // Interleaved, so that load from elsewhere on the machine falls on all alike.
+    const QString bareWindow = QStringLiteral(BARE_WINDOW_BINARY);
+    const QString listWindow = QStringLiteral(LIST_WINDOW_BINARY);
+    QList<double> bare, bareMemory, list, listMemory, empty, full, memory, exits;
     for (int i = 0; i < Runs; ++i) {
-        bare.append(BareWindowStart());
-        bareMemory.append(BareWindowMemory());
+        bare.append(YardstickStart(bareWindow));
+        bareMemory.append(YardstickMemory(bareWindow));
+        list.append(YardstickStart(listWindow));
+        listMemory.append(YardstickMemory(listWindow));
         const ProgramRun e = RunProgram(site, 0, false);
         empty.append(e.startMs);
         const ProgramRun f = RunProgram(site, 100, true);
@@ -225,6 +231,8 @@ int main(int argc, char* argv[])
     const double e = Median(empty);
     const double f = Median(full);
     const double bm = Median(bareMemory);
+    const double l = Median(list);
+    const double lm = Median(listMemory);
     const double m = Median(memory);
     TableRow("start to visible window, empty group", Ms(e).constData(), ("bare Qt window: " + Ms(b)).constData(),
              Ratio(e, b).constData());
@@ -232,6 +240,10 @@ int main(int argc, char* argv[])
              Ratio(f, b).constData());
     TableRow("resident memory 10 s after start, 100 rows", Mb(m).constData(), ("bare Qt window: " + Mb(bm)).constData(),
              Ratio(m, bm).constData());
+    TableRow("start to visible window, 100 rows", Ms(f).constData(),
+             ("plain list window (Qt Widgets alone, 100 rows): " + Ms(l)).constData(), Ratio(f, l).constData());
+    TableRow("resident memory 10 s after start, 100 rows", Mb(m).constData(),
+             ("plain list window (Qt Widgets alone, 100 rows): " + Mb(lm)).constData(), Ratio(m, lm).constData());
     TableRow("SIGTERM to exit, 100 rows", Ms(Median(exits)).constData());
     return 0;
 }

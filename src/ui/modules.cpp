@@ -31,13 +31,13 @@ void* LoadModuleEntry(const QStringList& paths, const char* symbol, QString* err
                      .arg(QFileInfo(paths.value(0)).fileName(), QFileInfo(paths.value(paths.size() - 1)).absolutePath());
         return nullptr;
     }
-    auto* module = new QLibrary(found);
-    module->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    QFunctionPointer entry = module->resolve(symbol);
+    // The library stays loaded when this object goes: only unload() would take it away.
+    QLibrary module(found);
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    QFunctionPointer entry = module.resolve(symbol);
     if (!entry) {
-        *error = module->errorString();
-        module->unload();
-        delete module;
+        *error = module.errorString();
+        module.unload();
         return nullptr;
     }
     return reinterpret_cast<void*>(entry);

@@ -84,11 +84,15 @@ void FinishJournal(AppContext& ctx, const Journal& j)
 
 void RemovePrepared(AppContext& ctx)
 {
+    // Matched by hand rather than with name filters, which would compile a regular expression at every start.
     const QDir folder(ctx.state.DataPath);
-    const QStringList prepared =
-        folder.entryList({QStringLiteral("GrpData*.bin.next"), GroupNamesFileName + NextSuffix}, QDir::Files);
-    for (const QString& name : prepared)
-        QFile::remove(folder.filePath(name));
+    const QString names = GroupNamesFileName + NextSuffix;
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        const bool groupFile = name.startsWith(QLatin1String("GrpData"), Qt::CaseInsensitive) &&
+                               name.endsWith(QLatin1String(".bin.next"), Qt::CaseInsensitive);
+        if (groupFile || name.compare(names, Qt::CaseInsensitive) == 0)
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 } // namespace
