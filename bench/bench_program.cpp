@@ -2,7 +2,8 @@
 // The real program as a user starts and ends it, on the X display in DISPLAY: start to the first paint of the window
 // with an empty group and with 100 rows, against a bare Qt window, the resident memory 10 s after the start with
 // 100 rows against the bare window's, both again against a plain list window of the program's shape, and SIGTERM to
-// exit with 100 rows. Each figure is the median of several runs.
+// exit with 100 rows. Each figure is the median of several runs. TALVON_BENCH_AGAINST names another build of the
+// program to time in the same rounds.
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -132,9 +133,9 @@ struct ProgramRun
     double exitMs = -1;
 };
 
-// One start of the program on a fresh profile holding `rows` items in the default group.
+// One start of `binary` on a fresh profile holding `rows` items in the default group.
 // With `memory`, it runs until its memory is read.
-ProgramRun RunProgram(auctionsite::AuctionSite& site, int rows, bool memory)
+ProgramRun RunProgram(const QString& binary, auctionsite::AuctionSite& site, int rows, bool memory)
 {
     TestProfile profile;
     SettingsStore settings;
@@ -165,7 +166,7 @@ ProgramRun RunProgram(auctionsite::AuctionSite& site, int rows, bool memory)
     talvon.setProcessEnvironment(env);
     talvon.setProcessChannelMode(QProcess::SeparateChannels);
     const long long started = MonotonicNs();
-    talvon.start(QStringLiteral(TALVON_BINARY), {});
+    talvon.start(binary, {});
     ProgramRun run;
     const long long visible = WaitVisible(talvon);
     if (visible < 0) {
@@ -214,18 +215,27 @@ int main(int argc, char* argv[])
     // Interleaved, so that load from elsewhere on the machine falls on all alike.
     const QString bareWindow = QStringLiteral(BARE_WINDOW_BINARY);
     const QString listWindow = QStringLiteral(LIST_WINDOW_BINARY);
-    QList<double> bare, bareMemory, list, listMemory, empty, full, memory, exits;
+    const QString program = QStringLiteral(TALVON_BINARY);
+    // Another build of the program (an earlier commit's, say) timed in the same rounds.
+    const QString other = qEnvironmentVariable("TALVON_BENCH_AGAINST");
+    QList<double> bare, bareMemory, list, listMemory, empty, full, memory, exits, otherEmpty, otherFull, otherMemory;
     for (int i = 0; i < Runs; ++i) {
         bare.append(YardstickStart(bareWindow));
         bareMemory.append(YardstickMemory(bareWindow));
         list.append(YardstickStart(listWindow));
         listMemory.append(YardstickMemory(listWindow));
-        const ProgramRun e = RunProgram(site, 0, false);
+        const ProgramRun e = RunProgram(program, site, 0, false);
         empty.append(e.startMs);
-        const ProgramRun f = RunProgram(site, 100, true);
+        const ProgramRun f = RunProgram(program, site, 100, true);
         full.append(f.startMs);
         memory.append(f.memoryMb);
         exits.append(f.exitMs);
+        if (!other.isEmpty()) {
+            otherEmpty.append(RunProgram(other, site, 0, false).startMs);
+            const ProgramRun o = RunProgram(other, site, 100, true);
+            otherFull.append(o.startMs);
+            otherMemory.append(o.memoryMb);
+        }
     }
     const double b = Median(bare);
     const double e = Median(empty);
@@ -245,5 +255,14 @@ int main(int argc, char* argv[])
     TableRow("resident memory 10 s after start, 100 rows", Mb(m).constData(),
              ("plain list window (Qt Widgets alone, 100 rows): " + Mb(lm)).constData(), Ratio(m, lm).constData());
     TableRow("SIGTERM to exit, 100 rows", Ms(Median(exits)).constData());
+    if (!other.isEmpty()) {
+        const QByteArray against = "TALVON_BENCH_AGAINST: ";
+        TableRow("start to visible window, empty group", Ms(e).constData(),
+                 (against + Ms(Median(otherEmpty))).constData(), Ratio(e, Median(otherEmpty)).constData());
+        TableRow("start to visible window, 100 rows", Ms(f).constData(), (against + Ms(Median(otherFull))).constData(),
+                 Ratio(f, Median(otherFull)).constData());
+        TableRow("resident memory 10 s after start, 100 rows", Mb(m).constData(),
+                 (against + Mb(Median(otherMemory))).constData(), Ratio(m, Median(otherMemory)).constData());
+    }
     return 0;
 }

@@ -148,6 +148,16 @@ int WatchListModel::AppendRow(const std::array<QString, ColumnCount>& cells, boo
     return position;
 }
 
+void WatchListModel::AppendRows(const QList<Row>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int position = RowCount();
+    beginInsertRows(QModelIndex(), position, position + static_cast<int>(rows.size()) - 1);
+    m_rows.append(rows);
+    endInsertRows();
+}
+
 void WatchListModel::RemoveRow(int row)
 {
     if (row < 0 || row >= RowCount())

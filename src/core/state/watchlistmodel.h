@@ -49,6 +49,8 @@ public:
     void SetChecked(int row, bool checked);
     // Appends a row at the end and gives its position.
     int AppendRow(const std::array<QString, ColumnCount>& cells, bool checked = false);
+    // Appends several rows at once, told to the views as one insertion (a group's load).
+    void AppendRows(const QList<Row>& rows);
     void RemoveRow(int row);
     void Clear();
 

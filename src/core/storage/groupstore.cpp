@@ -81,10 +81,14 @@ void LoadRows(AppContext& ctx, bool& fileFound)
         NoteDamagedFile(ctx, path);
     }
     const auto timeLeft = [&ctx](const QDateTime& end) { return FormatTimeLeft(ctx, end); };
+    // One insertion for the whole group: the view and the window's layout then follow once, not once a row.
+    QList<WatchListModel::Row> rows;
+    rows.reserve(items.size());
     for (const ItemRecord& item : items) {
         const RowFromItem row = RowFor(item, timeLeft);
-        ctx.list->AppendRow(row.cells, row.checked);
+        rows.append({row.cells, row.checked});
     }
+    ctx.list->AppendRows(rows);
     ctx.state.ItemCount = static_cast<qint16>(qMin<qsizetype>(items.size(), 0x7fff));
 }
 
