@@ -10,42 +10,9 @@
 #include <QMenuBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTreeView>
 
-#include <chrono>
-#include <cstdio>
-
-namespace {
-
-class ListWindow : public QMainWindow
-{
-public:
-    explicit ListWindow(bool stay)
-        : m_stay(stay)
-    {
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_reported) {
-            m_reported = true;
-            const auto now = std::chrono::steady_clock::now().time_since_epoch();
-            std::printf("visible %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
-            std::fflush(stdout);
-            if (!m_stay)
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return QMainWindow::event(event);
-    }
-
-private:
-    bool m_stay = false;
-    bool m_reported = false;
-};
-
-} // namespace
+#include "firstpaint.h"
 
 int main(int argc, char* argv[])
 {
@@ -55,7 +22,7 @@ int main(int argc, char* argv[])
         icon.addFile(QStringLiteral(TALVON_SOURCE_DIR "/data/icons/org.talvon.Talvon-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    ListWindow window(QCoreApplication::arguments().contains(QStringLiteral("--stay")));
+    FirstPaintWindow<QMainWindow> window(QCoreApplication::arguments().contains(QStringLiteral("--stay")));
     for (int m = 0; m < 6; ++m) {
         QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Menu %1").arg(m));
         for (int a = 0; a < 10; ++a)
