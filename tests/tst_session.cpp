@@ -539,6 +539,8 @@ void TestSession::autostartEntrySwitchedOffElsewhere_data()
     QTest::newRow("hidden, blanks around =") << QByteArray("Hidden = true") << false;
     QTest::newRow("GNOME's switch off") << QByteArray("X-GNOME-Autostart-enabled=false") << false;
     QTest::newRow("GNOME's switch off, blanks") << QByteArray("X-GNOME-Autostart-enabled = false") << false;
+    QTest::newRow("hidden as GLib also writes it") << QByteArray("Hidden=1") << false;
+    QTest::newRow("GNOME's switch off as 0") << QByteArray("X-GNOME-Autostart-enabled=0") << false;
     QTest::newRow("not hidden") << QByteArray("Hidden=false") << true;
     QTest::newRow("GNOME's switch on") << QByteArray("X-GNOME-Autostart-enabled=true") << true;
 }

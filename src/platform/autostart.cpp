@@ -32,7 +32,10 @@ bool AutostartEntryPresent()
             continue;
         const QByteArray key = line.left(equals).trimmed();
         const QByteArray value = line.mid(equals + 1).trimmed();
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
+        // GLib, which reads the entries for GNOME's session, also takes 1 and 0 for true and false.
+        const bool yes = value == "true" || value == "1";
+        const bool no = value == "false" || value == "0";
+        if ((key == "Hidden" && yes) || (key == "X-GNOME-Autostart-enabled" && no))
             return false;
     }
     return true;
