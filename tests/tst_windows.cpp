@@ -539,6 +539,8 @@ void TestWindows::soundModuleLoadedAtFirstPlay()
     // Missing: the alert still sounds (the beep), the reason is logged, and the next alert looks again.
     const QString missing = QDir::temp().filePath(u"no-such-folder/"_s + QString::fromLatin1(SoundModuleFile));
     ModuleSoundPlayer absent({missing});
+    QStringList told;
+    absent.SetFailureHandler([&told](const QString& reason) { told.append(reason); });
     LogCapture log;
     absent.Play(u"/nonexistent/alert.wav"_s);
     absent.Play(u"/nonexistent/alert.wav"_s);
@@ -546,6 +548,9 @@ void TestWindows::soundModuleLoadedAtFirstPlay()
     const QStringList warnings = log.Of("talvon.ui", QtWarningMsg);
     QCOMPARE(warnings.size(), 2);
     QVERIFY2(warnings.at(0).contains(u"talvon_sound.so is not in"_s), qPrintable(warnings.at(0)));
+    // The user is told once, not at every alert.
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.at(0).contains(u"talvon_sound.so is not in"_s), qPrintable(told.at(0)));
 
     // The module built beside the program, as the program finds it; nothing is loaded before the first sound.
     ModuleSoundPlayer player;

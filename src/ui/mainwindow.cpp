@@ -140,7 +140,16 @@ MainWindow::MainWindow(const Services& services, const QString& lockPath, QWidge
     if (!m_ctx.fetcher)
         m_ctx.fetcher = new PageFetcher(this);
     m_ctx.prompts = Provide(services.prompts, m_ownPrompts, [this] { return std::make_unique<WidgetPrompts>(this); });
-    m_ctx.sound = Provide(services.sound, m_ownSound, [] { return std::make_unique<ModuleSoundPlayer>(); });
+    m_ctx.sound = Provide(services.sound, m_ownSound, [this]() -> std::unique_ptr<SoundPlayer> {
+        auto player = std::make_unique<ModuleSoundPlayer>();
+        // A broken install plays only the beep: the user is told where they look, and the log keeps it.
+        player->SetFailureHandler([this](const QString& reason) {
+            const QString text = QStringLiteral("The alert sound cannot be played: ") + reason;
+            SetStatus(m_ctx, text);
+            LogError(m_ctx, 0, text, QStringLiteral("Alert sound"), QString());
+        });
+        return player;
+    });
     m_ctx.launcher = Provide(services.launcher, m_ownLauncher, [] { return std::make_unique<Launcher>(); });
     // A browser that cannot open the page says so where the user looks, naming the program.
     m_ctx.launcher->SetFailureHandler([this](const QString& text) { SetStatus(m_ctx, text); });

@@ -22,6 +22,10 @@ void ModuleSoundPlayer::Play(const QString& path)
         if (!factory) {
             qCWarning(lcUi) << "the alert sound cannot be played, the beep sounds instead:" << error;
             QApplication::beep();
+            if (m_failed && !m_told) {
+                m_told = true;
+                m_failed(error);
+            }
             return;
         }
         m_player.reset(factory());

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "platform/sound.h"
@@ -16,8 +17,8 @@ inline constexpr char SoundPlayerFactoryName[] = "talvon_sound_player";
 inline constexpr char SoundModuleFile[] = "talvon_sound.so";
 
 // Plays through the module's player, loading the module at the first Play. When the module cannot be loaded the
-// system beep sounds instead (as for a file that cannot be played), the reason is logged, and the next Play tries
-// the module again.
+// system beep sounds instead (as for a file that cannot be played), the failure handler hears why (once, until the
+// module loads), and the next Play tries the module again.
 class ModuleSoundPlayer : public SoundPlayer
 {
 public:
@@ -26,10 +27,13 @@ public:
     ~ModuleSoundPlayer() override;
 
     void Play(const QString& path) override;
+    void SetFailureHandler(std::function<void(const QString& reason)> handler) { m_failed = std::move(handler); }
     // Whether the module's player has been made.
     bool Loaded() const { return m_player != nullptr; }
 
 private:
     QStringList m_paths;
     std::unique_ptr<SoundPlayer> m_player;
+    std::function<void(const QString& reason)> m_failed;
+    bool m_told = false;
 };
